@@ -1,0 +1,68 @@
+#include "FrameBuffer.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace scene {
+
+FrameRecord &FrameBuffer::Frame(int frame) {
+    assert(frame >= 1 && frame <= FrameCount);
+    return frames_[static_cast<std::size_t>(frame - 1)];
+}
+
+const FrameRecord &FrameBuffer::Frame(int frame) const {
+    assert(frame >= 1 && frame <= FrameCount);
+    return frames_[static_cast<std::size_t>(frame - 1)];
+}
+
+bool FrameBuffer::SwitchOn(int frame, int output) const {
+    assert(!IsLevelOutput(output));
+    return (Frame(frame).OutputBits & SwitchMask(output)) != 0;
+}
+
+void FrameBuffer::SetSwitch(int frame, int output, bool on) {
+    assert(!IsLevelOutput(output));
+    auto &bits = Frame(frame).OutputBits;
+    bits = static_cast<std::uint8_t>(on ? bits | SwitchMask(output) : bits & ~SwitchMask(output));
+}
+
+std::uint8_t FrameBuffer::Level(int frame, int output) const {
+    assert(IsLevelOutput(output));
+    const auto &record = Frame(frame);
+    return output == 3 ? record.Out3Level : record.Out4Level;
+}
+
+void FrameBuffer::SetLevel(int frame, int output, std::uint8_t level) {
+    assert(IsLevelOutput(output));
+    auto &record = Frame(frame);
+    (output == 3 ? record.Out3Level : record.Out4Level) = level;
+}
+
+bool FrameBuffer::IsMarked(int frame) const {
+    return (Frame(frame).OutputBits & EndOfSceneBits) == EndOfSceneBits;
+}
+
+void FrameBuffer::MarkEndOfScene(int second, int slot) {
+    // Every frame, not just the seconds: a loaded file may carry marks, or
+    // single stray mark bits, anywhere.
+    for (auto &record : frames_)
+        record.OutputBits = static_cast<std::uint8_t>(record.OutputBits & ~EndOfSceneBits);
+    Frame(FrameOf(second, slot)).OutputBits |= EndOfSceneBits;
+}
+
+void FrameBuffer::Clear() { frames_.fill(FrameRecord{}); }
+
+std::span<std::uint8_t, BufferBytes> FrameBuffer::Bytes() {
+    return std::span<std::uint8_t, BufferBytes>(reinterpret_cast<std::uint8_t *>(frames_.data()), BufferBytes);
+}
+
+std::span<const std::uint8_t, BufferBytes> FrameBuffer::Bytes() const {
+    return std::span<const std::uint8_t, BufferBytes>(reinterpret_cast<const std::uint8_t *>(frames_.data()),
+                                                      BufferBytes);
+}
+
+bool operator==(const FrameBuffer &a, const FrameBuffer &b) {
+    return std::memcmp(a.frames_.data(), b.frames_.data(), BufferBytes) == 0;
+}
+
+} // namespace scene

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace scene {
+
+// One frame of a scene as stored in memory and in the scene script file.
+#pragma pack(push, 1)
+struct FrameRecord {
+    std::uint8_t OutputBits; // switch bits of outputs 1, 2, 5-8 and the two end-of-scene bits
+    std::uint8_t Out3Level;  // 0 means off
+    std::uint8_t Out4Level;  // 0 means off
+};
+#pragma pack(pop)
+static_assert(sizeof(FrameRecord) == 3, "frame records are three packed bytes");
+
+inline constexpr int FrameCount = 43690;
+inline constexpr int SlotsPerSecond = 30;
+inline constexpr int OutputCount = 8;
+inline constexpr std::size_t BufferBytes = FrameCount * sizeof(FrameRecord); // 131,070
+
+// Slot k of second s is frame 30 * s + k - 1, so second 1 starts at frame 30.
+constexpr int FrameOf(int second, int slot) { return SlotsPerSecond * second + slot - 1; }
+
+// The largest second whose 30 frames all lie inside the buffer.
+inline constexpr int LastSecond = (FrameCount + 1) / SlotsPerSecond - 1;
+static_assert(FrameOf(LastSecond, SlotsPerSecond) <= FrameCount);
+static_assert(FrameOf(LastSecond + 1, SlotsPerSecond) > FrameCount);
+
+inline constexpr std::uint8_t EndOfSceneBits = 0x0C;
+
+// Outputs 3 and 4 carry a level byte; all others are a single switch bit.
+constexpr bool IsLevelOutput(int output) { return output == 3 || output == 4; }
+
+// Bit of OutputBits for a switch output (1, 2, 5, 6, 7, 8): bits 2 and 3,
+// which outputs 3 and 4 would have had, hold the end-of-scene mark instead.
+constexpr std::uint8_t SwitchMask(int output) { return static_cast<std::uint8_t>(1u << (output - 1)); }
+
+// The whole scene: frames 1 to FrameCount in one contiguous block, which is
+// also the byte image of the scene script file.
+class FrameBuffer final {
+public:
+    FrameBuffer() = default; // all zero
+
+    FrameRecord &Frame(int frame);
+    const FrameRecord &Frame(int frame) const;
+
+    bool SwitchOn(int frame, int output) const;
+    void SetSwitch(int frame, int output, bool on);
+    std::uint8_t Level(int frame, int output) const;
+    void SetLevel(int frame, int output, std::uint8_t level);
+
+    bool IsMarked(int frame) const;
+    // Leaves exactly one marked frame in the whole buffer.
+    void MarkEndOfScene(int second, int slot);
+    void Clear();
+
+    std::span<std::uint8_t, BufferBytes> Bytes();
+    std::span<const std::uint8_t, BufferBytes> Bytes() const;
+
+    friend bool operator==(const FrameBuffer &, const FrameBuffer &);
+
+private:
+    std::array<FrameRecord, FrameCount> frames_{};
+};
+
+static_assert(sizeof(FrameBuffer) == BufferBytes, "the buffer is one unpadded block");
+
+} // namespace scene

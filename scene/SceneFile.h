@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "FrameBuffer.h"
+
+namespace scene {
+
+// The file is the buffer's byte image followed by two filler bytes.
+inline constexpr std::size_t SceneFileBytes = BufferBytes + 2;
+
+// A failed file operation: the code and text the user is shown.
+class SceneFileError final : public std::runtime_error {
+public:
+    SceneFileError(int code, const std::string &text) : std::runtime_error(text), code_(code) {}
+    int Code() const { return code_; }
+
+    // Maps an operating-system error number by its meaning. A missing file
+    // and a missing folder share one number on this system, so callers that
+    // know the folder is missing use PathNotFound() instead.
+    static SceneFileError FromOsError(int osError);
+    static SceneFileError PathNotFound();
+    static SceneFileError CloseFailed();
+
+private:
+    int code_;
+};
+
+// Replaces the file at path (or the file a symbolic link there points to)
+// with the scene, all or nothing: on failure the old file is left as it was.
+void WriteSceneFile(const std::string &path, const FrameBuffer &buffer);
+
+// Replaces the buffer with the first BufferBytes bytes of the file; a short
+// file leaves the rest zero. On failure the buffer is left as it was.
+void ReadSceneFile(const std::string &path, FrameBuffer &buffer);
+
+} // namespace scene

@@ -1,0 +1,352 @@
+#include "SceneFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace scene {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr uid_t UnprivilegedUser = 65534;
+
+Bytes ReadBytes(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path &path, const Bytes &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto &byte : bytes)
+        byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+std::unique_ptr<FrameBuffer> BufferOf(const Bytes &bytes) {
+    auto buffer = std::make_unique<FrameBuffer>();
+    std::copy_n(bytes.begin(), std::min(bytes.size(), BufferBytes), buffer->Bytes().begin());
+    return buffer;
+}
+
+std::string Describe(const SceneFileError &error) { return std::to_string(error.Code()) + " " + error.what(); }
+
+// Runs a file operation in a child process, optionally as an unprivileged
+// user (permission bits do not stop root) or with a resource limit, and
+// returns "ok" or the error's code and text.
+std::string InChild(const std::function<void()> &operation, const std::function<void()> &prepare = {}) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (prepare)
+            prepare();
+        std::string result = "ok";
+        try {
+            operation();
+        } catch (const SceneFileError &error) {
+            result = Describe(error);
+        }
+        (void)!::write(channel[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+}
+
+void DropPrivileges() {
+    if (::getuid() != 0)
+        return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedUser) != 0 || ::setuid(UnprivilegedUser) != 0)
+        ::_exit(1);
+}
+
+class SceneFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "scenefile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        // Reachable and writable for the unprivileged child as well.
+        fs::permissions(folder_, fs::perms::all);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        for (const auto &entry : fs::recursive_directory_iterator(folder_, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path Path(const std::string &name) const { return folder_ / name; }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(SceneFileTest, ClearedBufferWritesZerosAndTwoFillerBytes) {
+    WriteSceneFile(Path("001.BIN"), FrameBuffer());
+    EXPECT_EQ(ReadBytes(Path("001.BIN")), Bytes(SceneFileBytes, 0));
+}
+
+TEST_F(SceneFileTest, RoundTripIsByteExact) {
+    const auto image = RandomBytes(BufferBytes, 1);
+    WriteSceneFile(Path("scene.bin"), *BufferOf(image));
+
+    auto file = ReadBytes(Path("scene.bin"));
+    ASSERT_EQ(file.size(), SceneFileBytes);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), file.begin()));
+
+    auto loaded = std::make_unique<FrameBuffer>();
+    ReadSceneFile(Path("scene.bin"), *loaded);
+    EXPECT_TRUE(*loaded == *BufferOf(image));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"scene.bin"});
+}
+
+struct LengthCase {
+    const char *name;
+    std::size_t length;
+    friend void PrintTo(const LengthCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class FileLengthTest : public SceneFileTest, public testing::WithParamInterface<LengthCase> {};
+
+// Whatever the length, the buffer ends up as the file's first bytes and zero
+// beyond them: nothing of the previous scene survives a load.
+TEST_P(FileLengthTest, LoadsFirstBytesAndZeroesTheRest) {
+    const auto file = RandomBytes(GetParam().length, 7);
+    WriteBytes(Path("in.bin"), file);
+    auto buffer = BufferOf(RandomBytes(BufferBytes, 8));
+
+    ReadSceneFile(Path("in.bin"), *buffer);
+
+    Bytes expected(BufferBytes, 0);
+    std::copy_n(file.begin(), std::min(file.size(), BufferBytes), expected.begin());
+    EXPECT_TRUE(*buffer == *BufferOf(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FileLengthTest,
+                         testing::Values(LengthCase{"Empty", 0}, LengthCase{"ThirtyFrames", 90},
+                                         LengthCase{"PartOfAFrame", 91}, LengthCase{"NoFiller", BufferBytes},
+                                         LengthCase{"FullWithNonZeroFiller", SceneFileBytes},
+                                         LengthCase{"Longer", 200000}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char *name;
+    std::function<fs::path(const fs::path &folder)> arrange;
+    std::string expected;
+    friend void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ReadFailureTest : public SceneFileTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ReadFailureTest, ReportsAndLeavesBufferUntouched) {
+    const auto path = GetParam().arrange(folder_);
+    const auto before = RandomBytes(BufferBytes, 3);
+    auto buffer = BufferOf(before);
+    try {
+        ReadSceneFile(path, *buffer);
+        FAIL() << "read succeeded";
+    } catch (const SceneFileError &error) {
+        EXPECT_EQ(Describe(error), GetParam().expected);
+    }
+    EXPECT_TRUE(*buffer == *BufferOf(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ReadFailureTest,
+    testing::Values(FailureCase{"MissingFile", [](const fs::path &f) { return f / "nothing.bin"; }, "2 File not found"},
+                    FailureCase{"MissingFolder", [](const fs::path &f) { return f / "no" / "x.bin"; },
+                                "3 Invalid filename"},
+                    FailureCase{"FileUsedAsFolder",
+                                [](const fs::path &f) {
+                                    WriteBytes(f / "plain", {1});
+                                    return f / "plain" / "x.bin";
+                                },
+                                "3 Invalid filename"},
+                    FailureCase{"Directory",
+                                [](const fs::path &f) {
+                                    fs::create_directory(f / "sub");
+                                    return f / "sub";
+                                },
+                                "5 File access denied"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class WriteFailureTest : public SceneFileTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(WriteFailureTest, ReportsAndLeavesNothingBehind) {
+    const auto path = GetParam().arrange(folder_);
+    const auto before = Entries();
+    try {
+        WriteSceneFile(path, *BufferOf(RandomBytes(BufferBytes, 4)));
+        FAIL() << "write succeeded";
+    } catch (const SceneFileError &error) {
+        EXPECT_EQ(Describe(error), GetParam().expected);
+    }
+    EXPECT_EQ(Entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, WriteFailureTest,
+                         testing::Values(FailureCase{"MissingFolder", [](const fs::path &f) { return f / "no" / "x.bin"; },
+                                                     "3 Invalid filename"},
+                                         FailureCase{"Directory",
+                                                     [](const fs::path &f) {
+                                                         fs::create_directory(f / "sub");
+                                                         return f / "sub";
+                                                     },
+                                                     "5 File access denied"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SceneFileTest, ErrorNumbersMapByMeaningNotByValue) {
+    const struct {
+        int osError;
+        std::string expected;
+    } cases[] = {{ENOENT, "2 File not found"},     {ENOTDIR, "3 Invalid filename"},  {EMFILE, "4 Too many open files"},
+                 {ENFILE, "4 Too many open files"}, {EACCES, "5 File access denied"}, {EPERM, "5 File access denied"},
+                 {EROFS, "5 File access denied"},   {EISDIR, "5 File access denied"}, {EIO, "5 I/O error 5"},
+                 {ESRCH, "3 I/O error 3"},          {EINTR, "4 I/O error 4"},         {ENOSPC, "28 I/O error 28"}};
+    for (const auto &[osError, expected] : cases)
+        EXPECT_EQ(Describe(SceneFileError::FromOsError(osError)), expected) << osError;
+    EXPECT_EQ(Describe(SceneFileError::CloseFailed()), "1 I/O error 1");
+}
+
+TEST_F(SceneFileTest, TooManyOpenFiles) {
+    WriteBytes(Path("in.bin"), {1, 2, 3});
+    const auto path = Path("in.bin");
+    const auto limitDescriptors = [] {
+        // Only the standard streams and the result pipe may stay open.
+        const rlimit limit{4, 4};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    EXPECT_EQ(InChild([&] {
+                  FrameBuffer buffer;
+                  ReadSceneFile(path, buffer);
+              },
+                      limitDescriptors),
+              "4 Too many open files");
+}
+
+// A full disk and a file-size limit both surface as the system's own number.
+TEST_F(SceneFileTest, WriteErrorsShowTheSystemNumber) {
+    EXPECT_EQ(InChild([] { WriteSceneFile("/dev/full", FrameBuffer()); }), "28 I/O error 28");
+
+    const auto old = RandomBytes(SceneFileBytes, 5);
+    WriteBytes(Path("scene.bin"), old);
+    const auto path = Path("scene.bin");
+    const auto limitFileSize = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, FrameBuffer()); }, limitFileSize), "27 I/O error 27");
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"scene.bin"});
+}
+
+TEST_F(SceneFileTest, ReadOnlyFileLoadsButRefusesToBeSavedOver) {
+    const auto old = RandomBytes(SceneFileBytes, 6);
+    const auto path = Path("locked.bin");
+    WriteBytes(path, old);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    EXPECT_EQ(InChild(
+                  [&] {
+                      FrameBuffer buffer;
+                      ReadSceneFile(path, buffer);
+                  },
+                  DropPrivileges),
+              "ok");
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, FrameBuffer()); }, DropPrivileges), "5 File access denied");
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"locked.bin"});
+}
+
+TEST_F(SceneFileTest, ReadOnlyFolderRefusesANewFile) {
+    fs::create_directory(Path("locked"));
+    fs::permissions(Path("locked"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    const auto path = Path("locked") / "new.bin";
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, FrameBuffer()); }, DropPrivileges), "5 File access denied");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(SceneFileTest, UnreadableFileIsAccessDenied) {
+    const auto path = Path("secret.bin");
+    WriteBytes(path, {1});
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(InChild(
+                  [&] {
+                      FrameBuffer buffer;
+                      ReadSceneFile(path, buffer);
+                  },
+                  DropPrivileges),
+              "5 File access denied");
+}
+
+TEST_F(SceneFileTest, SavingOverAFileKeepsItsPermissionBits) {
+    const auto path = Path("scene.bin");
+    WriteBytes(path, {1, 2});
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    WriteSceneFile(path, FrameBuffer());
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::file_size(path), SceneFileBytes);
+}
+
+TEST_F(SceneFileTest, SavingThroughALinkReplacesTheFileItPointsTo) {
+    fs::create_directory(Path("real"));
+    WriteBytes(Path("real") / "scene.bin", {9});
+    fs::create_symlink("real/scene.bin", Path("link.bin"));
+
+    const auto image = RandomBytes(BufferBytes, 9);
+    WriteSceneFile(Path("link.bin"), *BufferOf(image));
+
+    EXPECT_TRUE(fs::is_symlink(Path("link.bin")));
+    const auto file = ReadBytes(Path("real") / "scene.bin");
+    ASSERT_EQ(file.size(), SceneFileBytes);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), file.begin()));
+    EXPECT_EQ(fs::directory_iterator(Path("real"))->path().filename(), "scene.bin");
+}
+
+TEST_F(SceneFileTest, NameWithoutExtensionIsWrittenAsGiven) {
+    WriteSceneFile(Path("scene"), FrameBuffer());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"scene"});
+}
+
+} // namespace
+} // namespace scene
