@@ -1,0 +1,102 @@
+#include "AboutUnit.h"
+
+#include "BevelPanel.h"
+#include "ClickableLabel.h"
+#include "MakerDetails.h"
+#include "WindowLook.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+template <typename Label = QLabel>
+Label *MakeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top) {
+    auto *label = new Label(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLabel *MakePicture(QWidget *parent, const char *name, const QString &resource, int left, int top) {
+    auto *picture = new QLabel(parent);
+    picture->setObjectName(QString::fromLatin1(name));
+    picture->setPixmap(QPixmap(resource));
+    picture->move(left, top);
+    picture->adjustSize();
+    return picture;
+}
+
+void SetTextColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TAboutForm::TAboutForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("AboutForm"));
+    setWindowTitle(QStringLiteral("About"));
+    setFont(look::WindowFont());
+    setFixedSize(316, 342);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, look::White);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    Panel1 = new BevelPanel(this, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Raised);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(8, 8, 297, 137);
+    Panel1->SetColor(look::White);
+    Image1 = MakePicture(Panel1, "Image1", QStringLiteral(":/artwork/logo.png"), 51, 1);
+    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("Scene Editor"), 89, 89);
+    Label1->setFont(look::WithPixelSize(font(), 19, true));
+    Label1->adjustSize();
+    Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("Version:"), 117, 112);
+    VersionLabel = MakeLabel(Panel1, "VersionLabel", QStringLiteral("0.1a"), 165, 112);
+    VersionLabel->resize(60, VersionLabel->height());
+
+    Image2 = MakePicture(this, "Image2", QStringLiteral(":/artwork/emblem.png"), 47, 158);
+    Label2 = MakeLabel(this, "Label2", QString::fromLatin1(maker::AddressLine1), 162, 180);
+    Label3 = MakeLabel(this, "Label3", QString::fromLatin1(maker::AddressLine2), 162, 195);
+    Label4 = MakeLabel(this, "Label4", QString::fromLatin1(maker::AddressLine3), 164, 211);
+    Label7 = MakeLabel(this, "Label7", QString::fromLatin1(maker::Telephone), 163, 227);
+    Label6 = MakeLabel(this, "Label6", QString::fromLatin1(maker::Credit), 24, 272);
+    SetTextColour(Label6, look::Navy);
+
+    Label8 = MakeLabel<ClickableLabel>(this, "Label8", QString::fromLatin1(maker::LinkText), 96, 288);
+    QFont link = look::WithPixelSize(font(), 13, false);
+    link.setUnderline(true);
+    Label8->setFont(link);
+    Label8->adjustSize();
+    SetTextColour(Label8, look::Blue);
+    Label8->setCursor(Qt::PointingHandCursor);
+    connect(Label8, &ClickableLabel::Clicked, this, &TAboutForm::Label8Click);
+
+    Button1 = new QPushButton(QStringLiteral("&Close"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(132, 312, 75, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    Button1->setFocus();
+}
+
+void TAboutForm::Label8Click() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(maker::WebAddress))); }
+
+void TAboutForm::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape)
+        return;
+    // The button's letter works without Alt too, as in a classic dialog.
+    if (event->key() == Qt::Key_C && event->modifiers() == Qt::NoModifier) {
+        Button1->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+// A flat panel with an optional one-pixel outer and inner bevel, a
+// background colour and a centred caption.
+class BevelPanel : public QFrame {
+    Q_OBJECT
+public:
+    enum class Bevel { None, Raised, Lowered };
+
+    explicit BevelPanel(QWidget *parent, Bevel outer, Bevel inner = Bevel::None);
+
+    QColor Color() const { return color_; }
+    void SetColor(const QColor &color);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString &caption);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Bevel outer_;
+    Bevel inner_;
+    QColor color_;
+    QString caption_;
+};

@@ -1,0 +1,77 @@
+#include "LevelUnit.h"
+
+#include "WindowLook.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top) {
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, int left, int top) {
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, top, 75, 25);
+    // Enter presses a button only while it has the focus (see keyPressEvent).
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TLevelForm::TLevelForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("LevelForm"));
+    setFont(look::WindowFont());
+    setFixedSize(191, 360);
+    move(496, 255);
+
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Brightness"), 16, 16);
+    ValueLabel = MakeLabel(this, "ValueLabel", QStringLiteral("0"), 72, 16);
+    ValueLabel->setFont(look::WithPixelSize(font(), font().pixelSize(), true));
+    ValueLabel->resize(30, ValueLabel->height());
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("DIM"), 22, 49);
+
+    LevelTrackBar = new QSlider(Qt::Vertical, this);
+    LevelTrackBar->setObjectName(QStringLiteral("LevelTrackBar"));
+    LevelTrackBar->setGeometry(16, 62, 41, 273);
+    LevelTrackBar->setRange(0, 127);
+    LevelTrackBar->setSingleStep(1);
+    LevelTrackBar->setPageStep(2);
+    LevelTrackBar->setTickInterval(1);
+    LevelTrackBar->setTickPosition(QSlider::NoTicks);
+    // 0 at the top next to "DIM"; Up and Page Up move towards it.
+    LevelTrackBar->setInvertedAppearance(true);
+    LevelTrackBar->setInvertedControls(true);
+    connect(LevelTrackBar, &QSlider::valueChanged, this, &TLevelForm::LevelTrackBarChange);
+
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("BRIGHT"), 11, 336);
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Accept"), 104, 152);
+    Button2 = MakeButton(this, "Button2", QStringLiteral("Cancel"), 104, 184);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(LevelTrackBar, Button1);
+    setTabOrder(Button1, Button2);
+    LevelTrackBar->setFocus();
+}
+
+void TLevelForm::LevelTrackBarChange(int position) { ValueLabel->setText(QString::number(position)); }
+
+void TLevelForm::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Neither button is a default button.
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,564 @@
+#include "MainUnit.h"
+
+#include "AboutUnit.h"
+#include "ApplicationTitle.h"
+#include "BevelPanel.h"
+#include "ClickableLabel.h"
+#include "LevelUnit.h"
+#include "SceneFile.h"
+#include "SpotPanel.h"
+#include "WindowLook.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr int RowTop = 25;
+constexpr int RowGap = 3;
+constexpr int LabelLeft = 71;
+constexpr int LabelWidth = 50;
+constexpr int LabelHeight = 13;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+constexpr int StatusBarHeight = 19;
+constexpr int StatusPanelWidth = 250;
+
+const QString EndOfSceneHint = QStringLiteral("End of scene");
+const QString MarkableHint = QStringLiteral("Click to mark End of Scene");
+const QString FileFilters[] = {QStringLiteral("Kelvra Script Files (*.bin)"),
+                               // The description is shown alone; "*" matches names without a dot too.
+                               QStringLiteral("All Files (*.*) (*)")};
+const QString InitialFileName = QStringLiteral("001.BIN");
+
+int RoundHalfToEven(double value) { return static_cast<int>(std::lrint(value)); }
+
+QString ZeroPadded(int value, int width) {
+    return (QString(width, QLatin1Char('0')) + QString::number(value)).right(width);
+}
+
+QString SpotName(int row, int slot) { return QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot); }
+
+// A millisecond counter that wraps at 2^32; differences are taken modulo 2^32.
+quint32 TickCount() {
+    using namespace std::chrono;
+    return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SetTextColour(QWidget *widget, const QColor &colour) {
+    if (widget->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void SetBold(QWidget *widget, bool bold) {
+    if (widget->font().bold() == bold)
+        return;
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+void SetHint(QWidget *widget, const QString &hint) {
+    if (widget->toolTip() != hint)
+        widget->setToolTip(hint);
+}
+
+QFileDialog *MakeFileDialog(QWidget *parent, const char *name, QFileDialog::AcceptMode mode) {
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(QString::fromLatin1(name));
+    // Qt's own dialog behaves the same on every desktop.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters({FileFilters[0], FileFilters[1]});
+    dialog->selectNameFilter(FileFilters[0]);
+    dialog->selectFile(InitialFileName);
+    return dialog;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Kelvra Scene Editor v0.1a"));
+    setFont(look::WindowFont());
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    statusBar->setFixedHeight(StatusBarHeight);
+    StatusBar1Panel = new QLabel(statusBar);
+    StatusBar1Panel->setObjectName(QStringLiteral("StatusBar1Panel"));
+    StatusBar1Panel->setFixedWidth(StatusPanelWidth);
+    StatusBar1Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar->addWidget(StatusBar1Panel);
+    setStatusBar(statusBar);
+
+    auto *client = new QWidget(this);
+    auto *layout = new QHBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    const QColor buttonFace = palette().color(QPalette::Button);
+    Panel9 = new BevelPanel(client, BevelPanel::Bevel::Lowered);
+    Panel9->setObjectName(QStringLiteral("Panel9"));
+    Panel9->setFixedWidth(129);
+    layout->addWidget(Panel9);
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        auto *label = new QLabel(QStringLiteral("Output %1").arg(row), Panel9);
+        label->setObjectName(QStringLiteral("OutLabel%1").arg(row));
+        label->setGeometry(LabelLeft, 0, LabelWidth, LabelHeight);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetBold(label, true);
+        if (scene::IsLevelOutput(row))
+            SetTextColour(label, look::Maroon);
+        OutLabel[row - 1] = label;
+    }
+
+    ScrollBox1 = new BevelPanel(client, BevelPanel::Bevel::Lowered);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->SetColor(look::SkyBlue);
+    layout->addWidget(ScrollBox1, 1);
+
+    TimePanel = new BevelPanel(ScrollBox1, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered);
+    TimePanel->setObjectName(QStringLiteral("TimePanel"));
+    TimePanel->SetColor(look::White);
+    TimePanel->setGeometry(0, 0, 0, 23);
+
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        auto *panel = new BevelPanel(ScrollBox1, BevelPanel::Bevel::Lowered);
+        panel->setObjectName(QStringLiteral("Out%1Panel").arg(row));
+        panel->SetColor(buttonFace);
+        panel->move(0, RowTop);
+        OutPanel[row - 1] = panel;
+    }
+
+    SecondLabel = new QLabel(QStringLiteral("SECOND"), ScrollBox1);
+    SecondLabel->setObjectName(QStringLiteral("SecondLabel"));
+    SecondLabel->resize(45, 13);
+    FrameLabel = new QLabel(QStringLiteral("00001"), ScrollBox1);
+    FrameLabel->setObjectName(QStringLiteral("FrameLabel"));
+    FrameLabel->setFont(look::WithPixelSize(font(), 16, true));
+    FrameLabel->resize(51, 20);
+
+    PrevButton = new QPushButton(QStringLiteral("<< &Previous"), ScrollBox1);
+    PrevButton->setObjectName(QStringLiteral("PrevButton"));
+    NextButton = new QPushButton(QStringLiteral("&Next >>"), ScrollBox1);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
+    for (auto *button : {PrevButton, NextButton}) {
+        button->resize(ButtonWidth, ButtonHeight);
+        button->setAutoDefault(true); // Enter presses the focused button
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    connect(PrevButton, &QPushButton::clicked, this, &TMainForm::PrevButtonClick);
+    connect(NextButton, &QPushButton::clicked, this, &TMainForm::NextButtonClick);
+    setTabOrder(PrevButton, NextButton);
+    PrevButton->setFocus();
+
+    BuildMenus();
+    OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
+    OpenDialog1->setDefaultSuffix(QStringLiteral("kvr"));
+    SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildMenus() {
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    setMenuBar(menuBar);
+    const auto addItem = [this](QMenu *menu, const char *name, const QString &caption, void (TMainForm::*handler)()) {
+        QAction *item = menu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+
+    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    addItem(file, "Load1", QStringLiteral("&Load..."), &TMainForm::Load1Click);
+    addItem(file, "Save1", QStringLiteral("&Save"), &TMainForm::Save1Click);
+    addItem(file, "SaveAs1", QStringLiteral("Save &As..."), &TMainForm::SaveAs1Click);
+    file->addSeparator();
+    addItem(file, "N2", QStringLiteral("&New"), &TMainForm::N2Click);
+    file->addSeparator();
+    addItem(file, "Exit1", QStringLiteral("&Exit"), &TMainForm::Exit1Click);
+
+    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    addItem(help, "About1", QStringLiteral("&About"), &TMainForm::About1Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    SelectAllItem = addItem(PopupMenu1, "urnoutputONforentiresecond1", QStringLiteral("Select All"),
+                            &TMainForm::urnoutputONforentiresecond1Click);
+    DeselectAllItem =
+        addItem(PopupMenu1, "DeselectAll1", QStringLiteral("Deselect All"), &TMainForm::DeselectAll1Click);
+}
+
+QWidget *TMainForm::FindComponent(const QString &name) const { return components_.value(name); }
+
+// Controls made here come after the window was shown, so they show themselves.
+void TMainForm::Register(QWidget *control, const QString &name) {
+    control->setObjectName(name);
+    control->show();
+    components_.insert(name, control);
+}
+
+void TMainForm::showEvent(QShowEvent *event) {
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TMainForm::FormShow() {
+    Version = QStringLiteral("0.3a");
+    setWindowTitle(QStringLiteral("Kelvra Scene Editor v") + Version);
+    CurrentFileName.clear();
+    SpotWidth = 24;
+    SpotHeight = 24;
+    CurrentSecond = 1;
+    TimePanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, TimePanel->height());
+
+    int x = RoundHalfToEven(SpotWidth / 2.0);
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        auto *mark = new BevelPanel(TimePanel, BevelPanel::Bevel::None);
+        Register(mark, QStringLiteral("TimeMark%1").arg(slot));
+        mark->setGeometry(x, 1, 1, TimePanel->height());
+        mark->SetColor(look::Black);
+
+        auto *label = new ClickableLabel(ZeroPadded(slot, 2), TimePanel);
+        Register(label, QStringLiteral("TimeLabel%1").arg(slot));
+        label->move(x - 6, 5);
+        label->adjustSize();
+        label->setAutoFillBackground(true);
+        SetTextColour(label, look::Black);
+        connect(label, &ClickableLabel::Clicked, this, &TMainForm::TimeLabelClick);
+        x += SpotWidth + 1;
+    }
+
+    for (int row = 1; row <= scene::OutputCount; ++row)
+        SetupOutPanel(OutPanel[row - 1], row);
+
+    for (int row = 2; row <= scene::OutputCount; ++row) {
+        const BevelPanel *above = OutPanel[row - 2];
+        OutPanel[row - 1]->move(0, above->y() + above->height() + RowGap);
+    }
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        QLabel *label = OutLabel[row - 1];
+        label->move(label->x(), RoundHalfToEven(SpotHeight / 2.0 - label->height() / 2.0) + OutPanel[row - 1]->y());
+    }
+
+    const QLabel *lastLabel = OutLabel[scene::OutputCount - 1];
+    SecondLabel->move(SecondLabel->x(), lastLabel->y() + lastLabel->height() + 15);
+    FrameLabel->move(FrameLabel->x(), SecondLabel->y() - 5);
+    NextButton->move(NextButton->x(), FrameLabel->y() + FrameLabel->height() + 3);
+    PrevButton->move(PrevButton->x(), NextButton->y());
+
+    const BevelPanel *lastRow = OutPanel[scene::OutputCount - 1];
+    NextButton->move(lastRow->width() - NextButton->width() - 5, NextButton->y());
+    PrevButton->move(NextButton->x() - PrevButton->width() - 2, PrevButton->y());
+    FrameLabel->move(TimePanel->width() - FrameLabel->width() - 5, FrameLabel->y());
+    SecondLabel->move(FrameLabel->x() - SecondLabel->width() - 4, SecondLabel->y());
+
+    resize(Panel9->width() + lastRow->width() + 10, lastRow->height() + lastRow->y() + StatusBarHeight + 150);
+}
+
+void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
+    rowPanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, SpotHeight + 2);
+    int x = 1;
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        auto *spot = new SpotPanel(rowPanel);
+        Register(spot, SpotName(row, slot));
+        spot->setGeometry(x, 1, SpotWidth, SpotHeight);
+        spot->SetColor(look::White);
+        connect(spot, &SpotPanel::Clicked, this, &TMainForm::SpotClick);
+        connect(spot, &SpotPanel::MouseMoved, this, &TMainForm::SpotMove);
+        connect(spot, &SpotPanel::PopupRequested, this, &TMainForm::SpotPopup);
+        x += SpotWidth + 1;
+    }
+}
+
+void TMainForm::PopulateFrames() {
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        const int frame = scene::FrameOf(CurrentSecond, slot);
+        const bool marked = Buffer.IsMarked(frame);
+        auto *label = FindComponent(QStringLiteral("TimeLabel%1").arg(slot));
+        auto *mark = static_cast<BevelPanel *>(FindComponent(QStringLiteral("TimeMark%1").arg(slot)));
+        const QColor &colour = marked ? look::Red : look::Black;
+        SetTextColour(label, colour);
+        SetBold(label, marked);
+        SetHint(label, marked ? EndOfSceneHint : MarkableHint);
+        mark->SetColor(colour);
+        SetHint(mark, marked ? EndOfSceneHint : MarkableHint);
+
+        for (int row = 1; row <= scene::OutputCount; ++row) {
+            auto *spot = static_cast<SpotPanel *>(FindComponent(SpotName(row, slot)));
+            if (!scene::IsLevelOutput(row)) {
+                spot->SetColor(Buffer.SwitchOn(frame, row) ? look::Blue : look::White);
+                continue;
+            }
+            const int level = Buffer.Level(frame, row);
+            const QString text = level != 0 ? QString::number(level) : QString();
+            spot->SetTag(level);
+            spot->SetHint(text);
+            spot->SetColor(level != 0 ? look::Yellow : look::White);
+            spot->SetCaption(text);
+        }
+    }
+}
+
+void TMainForm::PopulateBuffer() {
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        const int frame = scene::FrameOf(CurrentSecond, slot);
+        for (int row = 1; row <= scene::OutputCount; ++row) {
+            const auto *spot = static_cast<const SpotPanel *>(FindComponent(SpotName(row, slot)));
+            if (scene::IsLevelOutput(row))
+                Buffer.SetLevel(frame, row,
+                                spot->Color() == look::Yellow ? static_cast<std::uint8_t>(spot->Tag() & 0xFF) : 0);
+            else
+                Buffer.SetSwitch(frame, row, spot->Color() == look::Blue);
+        }
+    }
+}
+
+void TMainForm::ShowSecond() {
+    FrameLabel->setText(ZeroPadded(CurrentSecond, 5));
+    PopulateFrames();
+}
+
+void TMainForm::NextButtonClick() {
+    PopulateBuffer();
+    CurrentSecond = CurrentSecond + 1 > scene::LastSecond ? 1 : CurrentSecond + 1;
+    ShowSecond();
+}
+
+void TMainForm::PrevButtonClick() {
+    PopulateBuffer();
+    CurrentSecond = CurrentSecond - 1 < 1 ? 1 : CurrentSecond - 1;
+    ShowSecond();
+}
+
+void TMainForm::TimeLabelClick(QObject *sender) {
+    const int slot = sender->objectName().mid(9, 2).toInt();
+    // Store first: the refresh below would otherwise drop the visible edits.
+    PopulateBuffer();
+    Buffer.MarkEndOfScene(CurrentSecond, slot);
+    PopulateFrames();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *event) {
+    // A button's letter alone presses it while either button has the focus.
+    const bool buttonFocused = focusWidget() == PrevButton || focusWidget() == NextButton;
+    if (buttonFocused && event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_P) {
+            PrevButton->click();
+            return;
+        }
+        if (event->key() == Qt::Key_N) {
+            NextButton->click();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TMainForm::Delay(int milliseconds) {
+    const quint32 start = TickCount();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Sleeps in the event loop until the next event or the deadline, so a
+    // long wait keeps the window responsive without using the processor.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    for (quint32 elapsed = TickCount() - start; milliseconds > 0 && elapsed < quint32(milliseconds);
+         elapsed = TickCount() - start) {
+        deadline.start(static_cast<int>(quint32(milliseconds) - elapsed));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TMainForm::SpotClick(QObject *sender) {
+    auto *spot = static_cast<SpotPanel *>(sender);
+    const QChar row = spot->objectName().at(3);
+    if (row != QLatin1Char('3') && row != QLatin1Char('4')) {
+        spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
+        return;
+    }
+    auto *LevelForm = new TLevelForm(this);
+    LevelForm->LevelTrackBar->setValue(spot->Tag());
+    if (LevelForm->exec() == QDialog::Accepted)
+        spot->SetTag(LevelForm->LevelTrackBar->value());
+    spot->SetHint(QString::number(spot->Tag()));
+    if (spot->Tag() <= 0) {
+        spot->SetColor(look::White);
+        spot->SetCaption(QString());
+    } else {
+        spot->SetColor(look::Yellow);
+        spot->SetCaption(spot->Hint());
+    }
+    LevelForm->deleteLater();
+}
+
+void TMainForm::SpotMove(QObject *sender, Qt::MouseButtons buttons) {
+    if (!(buttons & Qt::LeftButton))
+        return;
+    static_cast<SpotPanel *>(sender)->SetColor(look::Blue);
+    // Moves that arrive during the wait still colour their spot but start no
+    // wait of their own: waits never nest.
+    if (waitingAfterMove_)
+        return;
+    waitingAfterMove_ = true;
+    Delay(SpotMoveWait);
+    waitingAfterMove_ = false;
+}
+
+void TMainForm::SpotPopup(QPoint globalPosition) {
+    if (!qobject_cast<SpotPanel *>(QApplication::widgetAt(globalPosition)))
+        return;
+    popupPoint_ = globalPosition;
+    PopupMenu1->popup(globalPosition);
+}
+
+void TMainForm::SetRow(bool selected) {
+    const auto *spot = qobject_cast<const SpotPanel *>(QApplication::widgetAt(popupPoint_));
+    if (!spot)
+        return;
+    const QChar digit = spot->objectName().at(3);
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        if (digit != QChar(u'0' + row))
+            continue;
+        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+            auto *target = static_cast<SpotPanel *>(FindComponent(SpotName(row, slot)));
+            if (!scene::IsLevelOutput(row)) {
+                target->SetColor(selected ? look::Blue : look::White);
+                continue;
+            }
+            const QString text = selected ? QStringLiteral("127") : QString();
+            target->SetColor(selected ? look::Yellow : look::White);
+            target->SetHint(text);
+            target->SetCaption(text);
+            target->SetTag(selected ? 127 : 0);
+        }
+    }
+}
+
+void TMainForm::urnoutputONforentiresecond1Click() { SetRow(true); }
+
+void TMainForm::DeselectAll1Click() { SetRow(false); }
+
+bool TMainForm::RunFileDialog(QFileDialog &dialog, QString &chosenPath) {
+    const QUrl directory = dialog.directoryUrl();
+    const QStringList selected = dialog.selectedFiles();
+    const QString filter = dialog.selectedNameFilter();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        // A cancelled dialog offers what it had before the next time.
+        dialog.setDirectoryUrl(directory);
+        dialog.selectNameFilter(filter);
+        if (!selected.isEmpty())
+            dialog.selectFile(selected.first());
+        return false;
+    }
+    chosenPath = dialog.selectedFiles().first();
+    dialog.selectFile(chosenPath);
+    return true;
+}
+
+void TMainForm::ShowFileError(const scene::SceneFileError &error) {
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(error.what()) + QLatin1Char('.'),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TMainForm::SetStatusText(const QString &text) { StatusBar1Panel->setText(text); }
+
+void TMainForm::Load1Click() {
+    QString path;
+    if (!RunFileDialog(*OpenDialog1, path))
+        return;
+    try {
+        scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
+    } catch (const scene::SceneFileError &error) {
+        ShowFileError(error);
+        return;
+    }
+    CurrentSecond = 1;
+    ShowSecond();
+    CurrentFileName = path;
+    SetStatusText(path);
+}
+
+void TMainForm::Save1Click() {
+    if (CurrentFileName.isEmpty()) {
+        SaveAs1Click();
+        return;
+    }
+    PopulateBuffer();
+    try {
+        scene::WriteSceneFile(QFile::encodeName(CurrentFileName).toStdString(), Buffer);
+    } catch (const scene::SceneFileError &error) {
+        ShowFileError(error);
+        return;
+    }
+    SetStatusText(CurrentFileName);
+}
+
+void TMainForm::SaveAs1Click() {
+    PopulateBuffer();
+    QString path;
+    if (!RunFileDialog(*SaveDialog1, path))
+        return;
+    try {
+        scene::WriteSceneFile(QFile::encodeName(path).toStdString(), Buffer);
+    } catch (const scene::SceneFileError &error) {
+        ShowFileError(error);
+        return;
+    }
+    CurrentFileName = path;
+    SetStatusText(path);
+}
+
+void TMainForm::N2Click() {
+    Buffer.Clear();
+    CurrentSecond = 1;
+    ShowSecond();
+    CurrentFileName.clear();
+    SetStatusText(QString());
+}
+
+void TMainForm::Exit1Click() {
+    // Taken up by the event loop once this handler has returned.
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+}
+
+void TMainForm::About1Click() {
+    TAboutForm AboutForm(this);
+    AboutForm.VersionLabel->setText(Version);
+    AboutForm.exec();
+}

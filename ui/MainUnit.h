@@ -1,0 +1,101 @@
+#pragma once
+
+#include "FrameBuffer.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+
+class BevelPanel;
+class ClickableLabel;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class SpotPanel;
+
+namespace scene {
+class SceneFileError;
+}
+
+// The editor's only window: the scene buffer, the grid that shows one second
+// of it, and every command. The spots are the working copy of the visible
+// second; PopulateBuffer and PopulateFrames move it to and from the buffer.
+class TMainForm final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY(TMainForm)
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The window's state, shared by all handlers.
+    scene::FrameBuffer Buffer;
+    int CurrentSecond = 0;
+    int SpotWidth = 0;
+    int SpotHeight = 0;
+    QString CurrentFileName;
+    QString Version;
+
+    QLabel *StatusBar1Panel;
+    BevelPanel *Panel9;
+    QLabel *OutLabel[scene::OutputCount];
+    BevelPanel *ScrollBox1;
+    BevelPanel *TimePanel;
+    BevelPanel *OutPanel[scene::OutputCount];
+    QLabel *SecondLabel;
+    QLabel *FrameLabel;
+    QPushButton *PrevButton;
+    QPushButton *NextButton;
+    QMenu *PopupMenu1;
+    QAction *SelectAllItem;
+    QAction *DeselectAllItem;
+    QFileDialog *OpenDialog1;
+    QFileDialog *SaveDialog1;
+
+    // Controls made at run time are found again by name through this index.
+    QWidget *FindComponent(const QString &name) const;
+
+    void SetupOutPanel(BevelPanel *rowPanel, int row);
+    void PopulateFrames();
+    void PopulateBuffer();
+    void Delay(int milliseconds);
+
+    void NextButtonClick();
+    void PrevButtonClick();
+    void TimeLabelClick(QObject *sender);
+    void SpotClick(QObject *sender);
+    void SpotMove(QObject *sender, Qt::MouseButtons buttons);
+    void urnoutputONforentiresecond1Click();
+    void DeselectAll1Click();
+    void Load1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void N2Click();
+    void Exit1Click();
+    void About1Click();
+
+    // The wait after each move with the left button held; tests shorten it.
+    int SpotMoveWait = 1000;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void FormShow();
+    void BuildMenus();
+    void Register(QWidget *control, const QString &name);
+    void ShowSecond();
+    void SpotPopup(QPoint globalPosition);
+    void SetRow(bool selected);
+    bool RunFileDialog(QFileDialog &dialog, QString &chosenPath);
+    void ShowFileError(const scene::SceneFileError &error);
+    void SetStatusText(const QString &text);
+
+    QHash<QString, QWidget *> components_;
+    bool shown_ = false;
+    bool waitingAfterMove_ = false;
+    QPoint popupPoint_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "BevelPanel.h"
+
+#include <QPoint>
+
+// One grid cell: its colour is its state; on the level rows its tag holds
+// the level. Reports clicks, moves and pop-up requests with the mouse
+// semantics the grid relies on (see mouseDoubleClickEvent and
+// mouseReleaseEvent).
+class SpotPanel final : public BevelPanel {
+    Q_OBJECT
+public:
+    explicit SpotPanel(QWidget *parent);
+
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString &hint);
+
+signals:
+    void Clicked(SpotPanel *spot);
+    void MouseMoved(SpotPanel *spot, Qt::MouseButtons buttons, QPoint position);
+    void PopupRequested(QPoint globalPosition);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    int tag_ = 0;
+    bool leftPressed_ = false;
+};
