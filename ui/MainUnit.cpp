@@ -439,15 +439,19 @@ void TMainForm::SpotMove(QObject *sender, Qt::MouseButtons buttons) {
     waitingAfterMove_ = false;
 }
 
+SpotPanel *TMainForm::SpotAt(QPoint globalPosition) const {
+    return qobject_cast<SpotPanel *>(childAt(mapFromGlobal(globalPosition)));
+}
+
 void TMainForm::SpotPopup(QPoint globalPosition) {
-    if (!qobject_cast<SpotPanel *>(QApplication::widgetAt(globalPosition)))
+    if (!SpotAt(globalPosition))
         return;
     popupPoint_ = globalPosition;
     PopupMenu1->popup(globalPosition);
 }
 
 void TMainForm::SetRow(bool selected) {
-    const auto *spot = qobject_cast<const SpotPanel *>(QApplication::widgetAt(popupPoint_));
+    const SpotPanel *spot = SpotAt(popupPoint_);
     if (!spot)
         return;
     const QChar digit = spot->objectName().at(3);

@@ -88,6 +88,7 @@ private:
     void BuildMenus();
     void Register(QWidget *control, const QString &name);
     void ShowSecond();
+    SpotPanel *SpotAt(QPoint globalPosition) const;
     void SpotPopup(QPoint globalPosition);
     void SetRow(bool selected);
     bool RunFileDialog(QFileDialog &dialog, QString &chosenPath);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+// Drives widgets the way a user's mouse and keyboard do: through the
+// top-level window, so that Qt's own grabbing and click routing apply.
+namespace uitest {
+
+inline QPoint InWindow(QWidget *widget, QPoint local) { return widget->mapTo(widget->window(), local); }
+
+inline QPoint CentreOf(QWidget *widget) { return widget->rect().center(); }
+
+inline void Click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(widget->window()->windowHandle(), button, Qt::NoModifier, InWindow(widget, CentreOf(widget)));
+}
+
+inline void DoubleClick(QWidget *widget) {
+    QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       InWindow(widget, CentreOf(widget)));
+}
+
+inline void Press(QWidget *widget, QPoint local) {
+    QTest::mousePress(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(widget, local));
+}
+
+inline void MoveTo(QWidget *widget, QPoint local) {
+    QTest::mouseMove(widget->window()->windowHandle(), InWindow(widget, local));
+}
+
+inline void Release(QWidget *widget, QPoint local) {
+    QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(widget, local));
+}
+
+inline void Key(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+}
+
+// Runs action on the next modal dialog of type Dialog once it is shown,
+// from inside its modal loop. Gives up after a few seconds so that a dialog
+// that never opens fails the test instead of hanging it.
+template <typename Dialog, typename Action> void WhenModal(Action action) {
+    auto *poll = new QTimer(qApp);
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, action] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        const bool ready = dialog && dialog->isVisible();
+        if (!ready && clock->elapsed() < 5000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        if (ready)
+            action(dialog);
+    });
+    poll->start();
+}
+
+} // namespace uitest
