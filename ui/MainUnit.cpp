@@ -98,6 +98,16 @@ QFileDialog *MakeFileDialog(QWidget *parent, const char *name, QFileDialog::Acce
     return dialog;
 }
 
+// The dialog reports its filter by the shown description alone; this finds
+// the whole filter again so that it can be selected later.
+QString SelectedFullFilter(const QFileDialog &dialog) {
+    const QString shown = dialog.selectedNameFilter();
+    for (const QString &filter : dialog.nameFilters())
+        if (filter == shown || filter.startsWith(shown + QStringLiteral(" (")))
+            return filter;
+    return shown;
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
@@ -480,7 +490,7 @@ void TMainForm::DeselectAll1Click() { SetRow(false); }
 bool TMainForm::RunFileDialog(QFileDialog &dialog, QString &chosenPath) {
     const QUrl directory = dialog.directoryUrl();
     const QStringList selected = dialog.selectedFiles();
-    const QString filter = dialog.selectedNameFilter();
+    const QString filter = SelectedFullFilter(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         // A cancelled dialog offers what it had before the next time.
         dialog.setDirectoryUrl(directory);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -61,5 +62,25 @@ template <typename Dialog, typename Action> void WhenModal(Action action) {
     });
     poll->start();
 }
+
+// While it lives, rejects any modal dialog that opens and remembers that one did.
+class UnexpectedDialogs final {
+public:
+    UnexpectedDialogs() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                seen_ = true;
+                dialog->reject();
+            }
+        });
+        timer_.start();
+    }
+    bool Seen() const { return seen_; }
+
+private:
+    QTimer timer_;
+    bool seen_ = false;
+};
 
 } // namespace uitest
