@@ -248,16 +248,32 @@ TEST_F(SceneFileTest, ErrorNumbersMapByMeaningNotByValue) {
 TEST_F(SceneFileTest, TooManyOpenFiles) {
     WriteBytes(Path("in.bin"), {1, 2, 3});
     const auto path = Path("in.bin");
-    const auto limitDescriptors = [] {
-        // Only the standard streams and the result pipe may stay open.
-        const rlimit limit{4, 4};
+    const auto lowerLimit = [] {
+        const rlimit limit{64, 64};
         ::setrlimit(RLIMIT_NOFILE, &limit);
     };
-    EXPECT_EQ(InChild([&] {
-                  FrameBuffer buffer;
-                  ReadSceneFile(path, buffer);
-              },
-                      limitDescriptors),
+    EXPECT_EQ(InChild(
+                  [&] {
+                      // Sanitizer runtimes need descriptors of their own to check the
+                      // error's type; let them do it once before every descriptor is taken.
+                      EXPECT_EQ(SceneFileError::FromOsError(EMFILE).Code(), 4);
+                      std::vector<int> held;
+                      for (int fd; (fd = ::dup(STDIN_FILENO)) >= 0;)
+                          held.push_back(fd);
+                      const auto release = [&] {
+                          for (int fd : held)
+                              ::close(fd);
+                      };
+                      FrameBuffer buffer;
+                      try {
+                          ReadSceneFile(path, buffer);
+                      } catch (...) {
+                          release();
+                          throw;
+                      }
+                      release();
+                  },
+                  lowerLimit),
               "4 Too many open files");
 }
 
