@@ -5,14 +5,25 @@
 
 namespace scene {
 
+FrameBuffer::FrameBuffer() : frames_(std::make_unique<Frames>()) {}
+
+FrameBuffer::FrameBuffer(const FrameBuffer &other) : frames_(std::make_unique<Frames>(*other.frames_)) {}
+
+FrameBuffer &FrameBuffer::operator=(const FrameBuffer &other) {
+    *frames_ = *other.frames_;
+    return *this;
+}
+
+FrameBuffer::~FrameBuffer() = default;
+
 FrameRecord &FrameBuffer::Frame(int frame) {
     assert(frame >= 1 && frame <= FrameCount);
-    return frames_[static_cast<std::size_t>(frame - 1)];
+    return (*frames_)[static_cast<std::size_t>(frame - 1)];
 }
 
 const FrameRecord &FrameBuffer::Frame(int frame) const {
     assert(frame >= 1 && frame <= FrameCount);
-    return frames_[static_cast<std::size_t>(frame - 1)];
+    return (*frames_)[static_cast<std::size_t>(frame - 1)];
 }
 
 bool FrameBuffer::SwitchOn(int frame, int output) const {
@@ -45,24 +56,24 @@ bool FrameBuffer::IsMarked(int frame) const {
 void FrameBuffer::MarkEndOfScene(int second, int slot) {
     // Every frame, not just the seconds: a loaded file may carry marks, or
     // single stray mark bits, anywhere.
-    for (auto &record : frames_)
+    for (auto &record : *frames_)
         record.OutputBits = static_cast<std::uint8_t>(record.OutputBits & ~EndOfSceneBits);
     Frame(FrameOf(second, slot)).OutputBits |= EndOfSceneBits;
 }
 
-void FrameBuffer::Clear() { frames_.fill(FrameRecord{}); }
+void FrameBuffer::Clear() { frames_->fill(FrameRecord{}); }
 
 std::span<std::uint8_t, BufferBytes> FrameBuffer::Bytes() {
-    return std::span<std::uint8_t, BufferBytes>(reinterpret_cast<std::uint8_t *>(frames_.data()), BufferBytes);
+    return std::span<std::uint8_t, BufferBytes>(reinterpret_cast<std::uint8_t *>(frames_->data()), BufferBytes);
 }
 
 std::span<const std::uint8_t, BufferBytes> FrameBuffer::Bytes() const {
-    return std::span<const std::uint8_t, BufferBytes>(reinterpret_cast<const std::uint8_t *>(frames_.data()),
+    return std::span<const std::uint8_t, BufferBytes>(reinterpret_cast<const std::uint8_t *>(frames_->data()),
                                                       BufferBytes);
 }
 
 bool operator==(const FrameBuffer &a, const FrameBuffer &b) {
-    return std::memcmp(a.frames_.data(), b.frames_.data(), BufferBytes) == 0;
+    return std::memcmp(a.frames_->data(), b.frames_->data(), BufferBytes) == 0;
 }
 
 } // namespace scene

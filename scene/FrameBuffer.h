@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace scene {
@@ -40,10 +41,15 @@ constexpr bool IsLevelOutput(int output) { return output == 3 || output == 4; }
 constexpr std::uint8_t SwitchMask(int output) { return static_cast<std::uint8_t>(1u << (output - 1)); }
 
 // The whole scene: frames 1 to FrameCount in one contiguous block, which is
-// also the byte image of the scene script file.
+// also the byte image of the scene script file. The block lives on the heap
+// so that a whole scene can be exchanged without copying it (Swap).
 class FrameBuffer final {
 public:
-    FrameBuffer() = default; // all zero
+    FrameBuffer(); // all zero
+    FrameBuffer(const FrameBuffer &other);
+    FrameBuffer &operator=(const FrameBuffer &other);
+    ~FrameBuffer();
+    void Swap(FrameBuffer &other) noexcept { frames_.swap(other.frames_); }
 
     FrameRecord &Frame(int frame);
     const FrameRecord &Frame(int frame) const;
@@ -64,9 +70,9 @@ public:
     friend bool operator==(const FrameBuffer &, const FrameBuffer &);
 
 private:
-    std::array<FrameRecord, FrameCount> frames_{};
+    using Frames = std::array<FrameRecord, FrameCount>;
+    static_assert(sizeof(Frames) == BufferBytes, "the buffer is one unpadded block");
+    std::unique_ptr<Frames> frames_;
 };
-
-static_assert(sizeof(FrameBuffer) == BufferBytes, "the buffer is one unpadded block");
 
 } // namespace scene

@@ -1,11 +1,12 @@
 #include "SceneFile.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
-#include <random>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace scene {
@@ -114,10 +115,23 @@ void WriteAll(int fd, const std::uint8_t *data, std::size_t size, const std::str
     }
 }
 
+// One system call for the whole image in the usual case; a short write is
+// finished part by part.
 void WriteImage(int fd, const FrameBuffer &buffer, const std::string &path) {
     static constexpr std::array<std::uint8_t, SceneFileBytes - BufferBytes> filler{};
-    WriteAll(fd, buffer.Bytes().data(), BufferBytes, path);
-    WriteAll(fd, filler.data(), filler.size(), path);
+    const std::uint8_t *frames = buffer.Bytes().data();
+    iovec parts[] = {{const_cast<std::uint8_t *>(frames), BufferBytes},
+                     {const_cast<std::uint8_t *>(filler.data()), filler.size()}};
+    ssize_t written;
+    while ((written = ::writev(fd, parts, 2)) < 0 && errno == EINTR) {
+    }
+    if (written < 0)
+        throw ErrorForPath(errno, path);
+    const auto done = static_cast<std::size_t>(written);
+    if (done < BufferBytes)
+        WriteAll(fd, frames + done, BufferBytes - done, path);
+    const std::size_t fillerDone = done > BufferBytes ? done - BufferBytes : 0;
+    WriteAll(fd, filler.data() + fillerDone, filler.size() - fillerDone, path);
 }
 
 // Devices and pipes cannot be replaced by renaming; they take the bytes in place.
@@ -134,25 +148,17 @@ void WriteInPlace(const std::string &path, const FrameBuffer &buffer) {
 // permission bits as it would to any newly created file.
 int CreateTemporaryBeside(const std::string &target, std::string &temporaryPath) {
     static constexpr std::size_t longestKeptName = 200;
-    const std::string stem = FolderOf(target) + "/." + NameOf(target).substr(0, longestKeptName) + ".saving-";
-    std::random_device entropy;
+    static std::atomic<unsigned> saves{0};
+    const std::string stem = FolderOf(target) + "/." + NameOf(target).substr(0, longestKeptName) + ".saving-" +
+                             std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = stem + std::to_string(entropy());
+        temporaryPath = stem + std::to_string(saves++);
         const int fd = ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
-}
-
-void SyncFolder(const std::string &folder) {
-    // The new file is already in place; this only hastens its name to disk.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -183,8 +189,10 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
     try {
         if (exists) {
             ::fchmod(file.Get(), existing.st_mode & 07777);
-            // Only possible for a privileged user; otherwise the saver owns the file.
-            if (::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0) {
+            // Keeping another user's ownership is possible only for a
+            // privileged saver; anyone else becomes the owner, as with any copy.
+            if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
+                ::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0) {
             }
         }
         WriteImage(file.Get(), buffer, target);
@@ -192,13 +200,14 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
             throw SceneFileError::FromOsError(errno);
         if (!file.Close())
             throw SceneFileError::CloseFailed();
+        // The new content is on disk before its name replaces the old one,
+        // so the target holds one complete scene or the other at any moment.
         if (::rename(temporaryPath.c_str(), target.c_str()) != 0)
             throw ErrorForPath(errno, target);
     } catch (...) {
         ::unlink(temporaryPath.c_str());
         throw;
     }
-    SyncFolder(FolderOf(target));
 }
 
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
@@ -206,10 +215,11 @@ void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
 
-    // Read into a scratch copy: a read that fails halfway must leave the
-    // scene the window shows untouched.
-    auto scratch = std::make_unique<FrameBuffer>();
-    auto bytes = scratch->Bytes();
+    // Read into a spare buffer and swap it in whole: a read that fails
+    // halfway leaves the caller's scene untouched, and a load copies nothing.
+    // The spare is kept for the next load, so loading allocates nothing either.
+    thread_local FrameBuffer spare;
+    auto bytes = spare.Bytes();
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const auto got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
@@ -222,9 +232,10 @@ void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
             break;
         filled += static_cast<std::size_t>(got);
     }
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(filled), bytes.end(), std::uint8_t{0});
     if (!file.Close())
         throw SceneFileError::CloseFailed();
-    buffer = *scratch;
+    buffer.Swap(spare);
 }
 
 } // namespace scene

@@ -3,22 +3,30 @@
 #include <QPainter>
 
 BevelPanel::BevelPanel(QWidget *parent, Bevel outer, Bevel inner)
-    : QFrame(parent), outer_(outer), inner_(inner), color_(palette().color(QPalette::Button)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+    : QWidget(parent), outer_(outer), inner_(inner), color_(palette().color(QPalette::Button)) {}
 
 void BevelPanel::SetColor(const QColor &color) {
-    if (color == color_)
-        return;
-    color_ = color;
-    update();
+    if (AssignColor(color))
+        update();
 }
 
 void BevelPanel::SetCaption(const QString &caption) {
+    if (AssignCaption(caption))
+        update();
+}
+
+bool BevelPanel::AssignColor(const QColor &color) {
+    if (color == color_)
+        return false;
+    color_ = color;
+    return true;
+}
+
+bool BevelPanel::AssignCaption(const QString &caption) {
     if (caption == caption_)
-        return;
+        return false;
     caption_ = caption;
-    update();
+    return true;
 }
 
 namespace {

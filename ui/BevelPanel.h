@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QFrame>
+#include <QWidget>
 #include <QString>
 
 // A flat panel with an optional one-pixel outer and inner bevel, a
 // background colour and a centred caption.
-class BevelPanel : public QFrame {
+class BevelPanel : public QWidget {
     Q_OBJECT
 public:
     enum class Bevel { None, Raised, Lowered };
@@ -17,6 +17,11 @@ public:
     void SetColor(const QColor &color);
     QString Caption() const { return caption_; }
     void SetCaption(const QString &caption);
+
+    // Change the state without repainting and tell whether it changed, for
+    // callers that change many panels and repaint their parent once.
+    bool AssignColor(const QColor &color);
+    bool AssignCaption(const QString &caption);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -189,9 +189,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     PrevButton->setFocus();
 
     BuildMenus();
-    OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
-    OpenDialog1->setDefaultSuffix(QStringLiteral("kvr"));
-    SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
 }
 
 TMainForm::~TMainForm() = default;
@@ -231,20 +228,21 @@ void TMainForm::BuildMenus() {
 
 QWidget *TMainForm::FindComponent(const QString &name) const { return components_.value(name); }
 
-// Controls made here come after the window was shown, so they show themselves.
 void TMainForm::Register(QWidget *control, const QString &name) {
     control->setObjectName(name);
-    control->show();
     components_.insert(name, control);
 }
 
-void TMainForm::showEvent(QShowEvent *event) {
-    if (!shown_) {
+// FormShow runs as the window is first shown, just before it becomes
+// visible: the controls it makes then appear together with the window
+// instead of being shown one by one.
+void TMainForm::setVisible(bool visible) {
+    if (visible && !shown_) {
         shown_ = true;
         FormShow();
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
     }
-    QMainWindow::showEvent(event);
+    QMainWindow::setVisible(visible);
 }
 
 void TMainForm::FormShow() {
@@ -259,11 +257,13 @@ void TMainForm::FormShow() {
     int x = RoundHalfToEven(SpotWidth / 2.0);
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
         auto *mark = new BevelPanel(TimePanel, BevelPanel::Bevel::None);
+        timeMarks_[slot - 1] = mark;
         Register(mark, QStringLiteral("TimeMark%1").arg(slot));
         mark->setGeometry(x, 1, 1, TimePanel->height());
         mark->SetColor(look::Black);
 
         auto *label = new ClickableLabel(ZeroPadded(slot, 2), TimePanel);
+        timeLabels_[slot - 1] = label;
         Register(label, QStringLiteral("TimeLabel%1").arg(slot));
         label->move(x - 6, 5);
         label->adjustSize();
@@ -305,6 +305,7 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
     int x = 1;
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
         auto *spot = new SpotPanel(rowPanel);
+        spots_[row - 1][slot - 1] = spot;
         Register(spot, SpotName(row, slot));
         spot->setGeometry(x, 1, SpotWidth, SpotHeight);
         spot->SetColor(look::White);
@@ -316,39 +317,47 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
 }
 
 void TMainForm::PopulateFrames() {
+    // The grid is repainted once at the end: hundreds of separate spot
+    // updates would cost more than the repaint itself.
+    bool gridChanged = false;
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
         const int frame = scene::FrameOf(CurrentSecond, slot);
         const bool marked = Buffer.IsMarked(frame);
-        auto *label = FindComponent(QStringLiteral("TimeLabel%1").arg(slot));
-        auto *mark = static_cast<BevelPanel *>(FindComponent(QStringLiteral("TimeMark%1").arg(slot)));
+        ClickableLabel *label = timeLabels_[slot - 1];
+        BevelPanel *mark = timeMarks_[slot - 1];
         const QColor &colour = marked ? look::Red : look::Black;
         SetTextColour(label, colour);
-        SetBold(label, marked);
+        if (label->font().bold() != marked) {
+            SetBold(label, marked);
+            label->adjustSize();
+        }
         SetHint(label, marked ? EndOfSceneHint : MarkableHint);
         mark->SetColor(colour);
         SetHint(mark, marked ? EndOfSceneHint : MarkableHint);
 
         for (int row = 1; row <= scene::OutputCount; ++row) {
-            auto *spot = static_cast<SpotPanel *>(FindComponent(SpotName(row, slot)));
+            SpotPanel *spot = spots_[row - 1][slot - 1];
             if (!scene::IsLevelOutput(row)) {
-                spot->SetColor(Buffer.SwitchOn(frame, row) ? look::Blue : look::White);
+                gridChanged |= spot->AssignColor(Buffer.SwitchOn(frame, row) ? look::Blue : look::White);
                 continue;
             }
             const int level = Buffer.Level(frame, row);
             const QString text = level != 0 ? QString::number(level) : QString();
             spot->SetTag(level);
             spot->SetHint(text);
-            spot->SetColor(level != 0 ? look::Yellow : look::White);
-            spot->SetCaption(text);
+            gridChanged |= spot->AssignColor(level != 0 ? look::Yellow : look::White);
+            gridChanged |= spot->AssignCaption(text);
         }
     }
+    if (gridChanged)
+        ScrollBox1->update();
 }
 
 void TMainForm::PopulateBuffer() {
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
         const int frame = scene::FrameOf(CurrentSecond, slot);
         for (int row = 1; row <= scene::OutputCount; ++row) {
-            const auto *spot = static_cast<const SpotPanel *>(FindComponent(SpotName(row, slot)));
+            const SpotPanel *spot = spots_[row - 1][slot - 1];
             if (scene::IsLevelOutput(row))
                 Buffer.SetLevel(frame, row,
                                 spot->Color() == look::Yellow ? static_cast<std::uint8_t>(spot->Tag() & 0xFF) : 0);
@@ -471,21 +480,38 @@ void TMainForm::SetRow(bool selected) {
         for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
             auto *target = static_cast<SpotPanel *>(FindComponent(SpotName(row, slot)));
             if (!scene::IsLevelOutput(row)) {
-                target->SetColor(selected ? look::Blue : look::White);
+                target->AssignColor(selected ? look::Blue : look::White);
                 continue;
             }
             const QString text = selected ? QStringLiteral("127") : QString();
-            target->SetColor(selected ? look::Yellow : look::White);
+            target->AssignColor(selected ? look::Yellow : look::White);
             target->SetHint(text);
-            target->SetCaption(text);
+            target->AssignCaption(text);
             target->SetTag(selected ? 127 : 0);
         }
+        OutPanel[row - 1]->update();
     }
 }
 
 void TMainForm::urnoutputONforentiresecond1Click() { SetRow(true); }
 
 void TMainForm::DeselectAll1Click() { SetRow(false); }
+
+// The file dialogs are made on first use, as building one costs more than
+// the rest of the window; each then lives as long as the window.
+QFileDialog &TMainForm::OpenDialog() {
+    if (!OpenDialog1) {
+        OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
+        OpenDialog1->setDefaultSuffix(QStringLiteral("kvr"));
+    }
+    return *OpenDialog1;
+}
+
+QFileDialog &TMainForm::SaveDialog() {
+    if (!SaveDialog1)
+        SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
+    return *SaveDialog1;
+}
 
 bool TMainForm::RunFileDialog(QFileDialog &dialog, QString &chosenPath) {
     const QUrl directory = dialog.directoryUrl();
@@ -514,7 +540,7 @@ void TMainForm::SetStatusText(const QString &text) { StatusBar1Panel->setText(te
 
 void TMainForm::Load1Click() {
     QString path;
-    if (!RunFileDialog(*OpenDialog1, path))
+    if (!RunFileDialog(OpenDialog(), path))
         return;
     try {
         scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
@@ -546,7 +572,7 @@ void TMainForm::Save1Click() {
 void TMainForm::SaveAs1Click() {
     PopulateBuffer();
     QString path;
-    if (!RunFileDialog(*SaveDialog1, path))
+    if (!RunFileDialog(SaveDialog(), path))
         return;
     try {
         scene::WriteSceneFile(QFile::encodeName(path).toStdString(), Buffer);

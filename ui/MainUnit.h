@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+
+#include <array>
 #include <QPoint>
 #include <QString>
 
@@ -51,8 +53,8 @@ public:
     QMenu *PopupMenu1;
     QAction *SelectAllItem;
     QAction *DeselectAllItem;
-    QFileDialog *OpenDialog1;
-    QFileDialog *SaveDialog1;
+    QFileDialog *OpenDialog1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
 
     // Controls made at run time are found again by name through this index.
     QWidget *FindComponent(const QString &name) const;
@@ -79,8 +81,9 @@ public:
     // The wait after each move with the left button held; tests shorten it.
     int SpotMoveWait = 1000;
 
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -91,11 +94,18 @@ private:
     SpotPanel *SpotAt(QPoint globalPosition) const;
     void SpotPopup(QPoint globalPosition);
     void SetRow(bool selected);
+    QFileDialog &OpenDialog();
+    QFileDialog &SaveDialog();
     bool RunFileDialog(QFileDialog &dialog, QString &chosenPath);
     void ShowFileError(const scene::SceneFileError &error);
     void SetStatusText(const QString &text);
 
+    // Every control made at run time by name, and the grid and ruler by
+    // place, so that showing or storing a second never searches for a control.
     QHash<QString, QWidget *> components_;
+    std::array<std::array<SpotPanel *, scene::SlotsPerSecond>, scene::OutputCount> spots_{};
+    std::array<ClickableLabel *, scene::SlotsPerSecond> timeLabels_{};
+    std::array<BevelPanel *, scene::SlotsPerSecond> timeMarks_{};
     bool shown_ = false;
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;

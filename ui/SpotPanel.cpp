@@ -1,6 +1,8 @@
 #include "SpotPanel.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 SpotPanel::SpotPanel(QWidget *parent) : BevelPanel(parent, Bevel::Raised) {
     setFocusPolicy(Qt::NoFocus);
@@ -8,9 +10,16 @@ SpotPanel::SpotPanel(QWidget *parent) : BevelPanel(parent, Bevel::Raised) {
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-void SpotPanel::SetHint(const QString &hint) {
-    if (hint != toolTip())
-        setToolTip(hint);
+bool SpotPanel::event(QEvent *event) {
+    if (event->type() != QEvent::ToolTip)
+        return BevelPanel::event(event);
+    if (hint_.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), hint_, this);
+    }
+    return true;
 }
 
 // Qt grabs the mouse for the pressed widget until every button is released,

@@ -15,8 +15,8 @@ public:
 
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
-    QString Hint() const { return toolTip(); }
-    void SetHint(const QString &hint);
+    QString Hint() const { return hint_; }
+    void SetHint(const QString &hint) { hint_ = hint; }
 
 signals:
     void Clicked(SpotPanel *spot);
@@ -24,6 +24,7 @@ signals:
     void PopupRequested(QPoint globalPosition);
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -31,5 +32,8 @@ protected:
 
 private:
     int tag_ = 0;
+    // Shown as the tool tip; kept here rather than in the widget's tool tip
+    // because a step sets it on sixty spots at once.
+    QString hint_;
     bool leftPressed_ = false;
 };

@@ -165,25 +165,36 @@ private slots:
         QCOMPARE(form->DeselectAllItem->text(), QStringLiteral("Deselect All"));
     }
 
+    void dialogsStartOnTheirDefaults_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("acceptMode");
+        QTest::addColumn<QString>("defaultSuffix");
+        QTest::newRow("open") << "Load1" << int(QFileDialog::AcceptOpen) << "kvr";
+        QTest::newRow("save") << "SaveAs1" << int(QFileDialog::AcceptSave) << "";
+    }
     void dialogsStartOnTheirDefaults() {
-        for (QFileDialog *dialog : {form->OpenDialog1, form->SaveDialog1}) {
-            QCOMPARE(dialog->nameFilters(),
-                     (QStringList{"Kelvra Script Files (*.bin)", "All Files (*.*) (*)"}));
-            QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Kelvra Script Files"));
-            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
-            QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-            QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+        QFETCH(QString, command);
+        QFETCH(int, acceptMode);
+        QFETCH(QString, defaultSuffix);
+        QList<QFileDialog *> shown;
+        for (int use = 0; use < 2; ++use) {
+            uitest::WhenModal<QFileDialog>([&](QFileDialog *dialog) {
+                shown.append(dialog);
+                QCOMPARE(dialog->nameFilters(), (QStringList{"Kelvra Script Files (*.bin)", "All Files (*.*) (*)"}));
+                QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Kelvra Script Files"));
+                QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(),
+                         QStringLiteral("001.BIN"));
+                QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+                QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+                QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+                QCOMPARE(int(dialog->acceptMode()), acceptMode);
+                QCOMPARE(dialog->defaultSuffix(), defaultSuffix);
+                uitest::Key(dialog, Qt::Key_Escape);
+            });
+            MenuItem(qPrintable(command))->trigger();
         }
-        QCOMPARE(form->OpenDialog1->acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(form->OpenDialog1->defaultSuffix(), QStringLiteral("kvr"));
-        QCOMPARE(form->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
-        QVERIFY(form->SaveDialog1->defaultSuffix().isEmpty());
-
-        Offer offer;
-        AnswerFileDialog(QString(), &offer);
-        MenuItem("Load1")->trigger();
-        QCOMPARE(offer.name, QStringLiteral("001.BIN"));
-        QCOMPARE(offer.filter, QStringLiteral("Kelvra Script Files"));
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], shown[1]); // one dialog for the life of the window
     }
 
     void saveWithoutANameAsksOnceThenWritesSilently() {

@@ -1,0 +1,205 @@
+// Measures the editor's hot paths against a physical floor measured in the
+// same run. Each pair is interleaved, iteration by iteration, so that the
+// noise of a shared machine falls on both sides alike; medians are compared.
+#include "MainUnit.h"
+#include "SceneFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+TMainForm *form = nullptr;
+fs::path folder;
+
+// Two seconds that differ in every spot, so each step changes the whole grid.
+void FillAlternatingSeconds(scene::FrameBuffer &buffer) {
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        buffer.Frame(scene::FrameOf(1, slot)) = {0xF3, 0, 90};
+        buffer.Frame(scene::FrameOf(2, slot)) = {0x00, 127, 0};
+    }
+}
+
+void StepToOtherSecond() {
+    form->PopulateBuffer();
+    form->CurrentSecond = form->CurrentSecond == 1 ? 2 : 1;
+    form->PopulateFrames();
+}
+
+void Repaint() { form->repaint(); }
+
+void StepAndRepaint() {
+    StepToOtherSecond();
+    form->repaint();
+}
+
+std::string InFolder(const char *name) { return (folder / name).string(); }
+
+void SyncedPlainWrite() {
+    static const std::vector<std::uint8_t> image(scene::SceneFileBytes, 0x5A);
+    const std::string path = InFolder("plain.bin");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, image.data(), image.size()) != ssize_t(image.size()) || ::fsync(fd) != 0 ||
+        ::close(fd) != 0)
+        std::abort();
+}
+
+void SaveScene() { scene::WriteSceneFile(InFolder("scene.bin"), form->Buffer); }
+
+void PlainRead() {
+    static std::vector<std::uint8_t> into(scene::SceneFileBytes);
+    const std::string path = InFolder("scene.bin");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::read(fd, into.data(), into.size()) != ssize_t(into.size()) || ::close(fd) != 0)
+        std::abort();
+    benchmark::DoNotOptimize(into.data());
+}
+
+void LoadScene() { scene::ReadSceneFile(InFolder("scene.bin"), form->Buffer); }
+
+double NanosecondsOf(const std::function<void()> &operation) {
+    const auto start = Clock::now();
+    operation();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> samples) {
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+struct Comparison {
+    const char *figure;
+    const char *baselineName;
+    std::function<void()> measured;
+    std::function<void()> baseline;
+    double target;
+    double measuredNs = 0;
+    double baselineNs = 0;
+};
+
+std::vector<Comparison> comparisons;
+
+void RunComparison(benchmark::State &state, Comparison *comparison) {
+    std::vector<double> measured;
+    std::vector<double> baseline;
+    bool baselineFirst = true;
+    for (auto _ : state) {
+        // Alternate the order so that neither side always runs on a warm cache.
+        if (baselineFirst)
+            baseline.push_back(NanosecondsOf(comparison->baseline));
+        measured.push_back(NanosecondsOf(comparison->measured));
+        if (!baselineFirst)
+            baseline.push_back(NanosecondsOf(comparison->baseline));
+        baselineFirst = !baselineFirst;
+    }
+    comparison->measuredNs = Median(measured);
+    comparison->baselineNs = Median(baseline);
+    state.counters["measured_us"] = comparison->measuredNs / 1e3;
+    state.counters["baseline_us"] = comparison->baselineNs / 1e3;
+    state.counters["ratio"] = comparison->measuredNs / comparison->baselineNs;
+}
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+int missed = 0;
+
+void Report(const char *figure, double measuredNs, const char *baselineName, double baselineNs, double target) {
+    const double ratio = measuredNs / baselineNs;
+    const bool met = ratio <= target;
+    missed += met ? 0 : 1;
+    std::printf("%-28s %12.1f us   %-20s %12.1f us   ratio %6.3f   target <= %.2f   %s\n", figure, measuredNs / 1e3,
+                baselineName, baselineNs / 1e3, ratio, target, met ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    // Files go beside the working folder, on the disk a user's scenes would be on.
+    char pattern[] = "scene-bench-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 1;
+    folder = fs::absolute(pattern);
+
+    auto window = std::make_unique<TMainForm>();
+    form = window.get();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form))
+        return 1;
+    FillAlternatingSeconds(form->Buffer);
+    form->PopulateFrames();
+    SaveScene();
+
+    comparisons = {
+        {"step (store + show)", "one repaint", StepToOtherSecond, Repaint, 0.25},
+        {"step + repaint", "one repaint", StepAndRepaint, Repaint, 1.2},
+        {"save (crash-safe, flushed)", "plain write + fsync", SaveScene, SyncedPlainWrite, 1.3},
+        {"load", "plain read", LoadScene, PlainRead, 1.5},
+    };
+    for (Comparison &comparison : comparisons)
+        benchmark::RegisterBenchmark(comparison.figure, RunComparison, &comparison)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(1.0);
+    benchmark::RunSpecifiedBenchmarks();
+
+    // Waiting: the processor time a one-second wait costs with no input.
+    constexpr int waits = 3;
+    const auto wallStart = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    for (int i = 0; i < waits; ++i)
+        form->Delay(1000);
+    const double cpuNs = (ProcessCpuSeconds() - cpuStart) * 1e9;
+    const double wallNs = std::chrono::duration<double, std::nano>(Clock::now() - wallStart).count();
+
+    std::printf("\n%-28s %15s   %-20s %15s\n", "figure", "measured", "baseline", "");
+    const Comparison *step = nullptr;
+    for (const Comparison &comparison : comparisons) {
+        if (comparison.measuredNs == 0)
+            continue; // filtered out on the command line
+        Report(comparison.figure, comparison.measuredNs, comparison.baselineName, comparison.baselineNs,
+               comparison.target);
+        if (comparison.measured.target<void (*)()>() &&
+            *comparison.measured.target<void (*)()>() == StepToOtherSecond)
+            step = &comparison;
+    }
+    Report("Delay(1000), CPU time", cpuNs / waits, "its wall time", wallNs / waits, 0.02);
+    if (step) {
+        const bool met = step->measuredNs < 1e6;
+        missed += met ? 0 : 1;
+        std::printf("%-28s %12.1f us   %-20s %15s   %-12s   target < 1 ms      %s\n", "step, absolute",
+                    step->measuredNs / 1e3, "", "", "", met ? "met" : "MISSED");
+    }
+
+    window.reset();
+    fs::remove_all(folder);
+    benchmark::Shutdown();
+    return missed == 0 ? 0 : 1;
+}
