@@ -51,7 +51,8 @@ int main(int argc, char *argv[]) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Qt wants a private runtime folder; without one each start also warns.
     char runtime[] = "/tmp/compare-starts-XXXXXX";
-    if (!std::getenv("XDG_RUNTIME_DIR") && ::mkdtemp(runtime))
+    const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && ::mkdtemp(runtime);
+    if (ownRuntime)
         ::setenv("XDG_RUNTIME_DIR", runtime, 1);
 
     std::vector<double> time[2], memory[2];
@@ -80,5 +81,7 @@ int main(int argc, char *argv[]) {
     std::printf("%d runs of each, medians\n", runs);
     report("start to shown window, time", "ms", Median(time[0]), Median(time[1]), 1.3);
     report("start, peak resident memory", "KB", Median(memory[0]), Median(memory[1]), 1.2);
+    if (ownRuntime)
+        ::rmdir(runtime);
     return missed == 0 ? 0 : 1;
 }
