@@ -1,0 +1,53 @@
+// Writes the seed files the fuzzer starts from: the lengths and contents at
+// the edges of the file format.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t Frames = 131070;
+constexpr std::size_t File = 131072;
+
+void Write(const std::string &folder, const std::string &name, const std::vector<std::uint8_t> &bytes) {
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> Random(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto &byte : bytes)
+        byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    Write(folder, "empty", {});
+    Write(folder, "one-byte", {0x0C});
+    Write(folder, "thirty-frames", Random(90, 1));
+    Write(folder, "part-of-a-frame", Random(91, 2));
+    Write(folder, "one-byte-short", Random(Frames - 1, 3));
+    Write(folder, "frames-only", Random(Frames, 4));
+    Write(folder, "full-file", Random(File, 5));
+    Write(folder, "longer", Random(File + 4096, 6));
+
+    std::vector<std::uint8_t> marked(File, 0);
+    for (std::size_t frame = 0; frame < Frames / 3; frame += 997)
+        marked[3 * frame] = 0x0C | 0x81; // several marks, outputs 1 and 8
+    marked[3 * 29 + 1] = 200;            // a level above what the editor offers
+    marked[File - 1] = 0xFF;             // filler that must be ignored
+    Write(folder, "marks-and-levels", marked);
+    Write(folder, "all-ones", std::vector<std::uint8_t>(File, 0xFF));
+    return 0;
+}
