@@ -69,8 +69,7 @@ void AnswerFileDialog(const QString &typed, Offer *offer = nullptr) {
             uitest::Key(dialog, Qt::Key_Escape);
             return;
         }
-        name->setText(typed);
-        QTest::keyClick(name, Qt::Key_Return);
+        uitest::TypeIntoFileDialog(dialog, typed);
     });
 }
 
@@ -318,9 +317,7 @@ private slots:
     void confirmedFilterIsOfferedAgain() {
         uitest::WhenModal<QFileDialog>([this](QFileDialog *dialog) {
             dialog->selectNameFilter(QStringLiteral("All Files (*.*) (*)"));
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            name->setText(Path("any"));
-            QTest::keyClick(name, Qt::Key_Return);
+            uitest::TypeIntoFileDialog(dialog, Path("any"));
         });
         MenuItem("SaveAs1")->trigger();
         Offer offer;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -61,6 +63,16 @@ template <typename Dialog, typename Action> void WhenModal(Action action) {
             action(dialog);
     });
     poll->start();
+}
+
+// Types a name into an open file dialog and presses Enter, as a person would:
+// after the dialog has listed its folder, whose late arrival could otherwise
+// select the previously chosen file over the typed name.
+inline void TypeIntoFileDialog(QFileDialog *dialog, const QString &typed) {
+    QTest::qWait(20);
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    name->setText(typed);
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 // While it lives, rejects any modal dialog that opens and remembers that one did.

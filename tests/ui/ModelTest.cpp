@@ -1,0 +1,493 @@
+// Drives the real window with a long, seeded, random sequence of user actions
+// and checks after each one that it shows what an independent reference model
+// of the editor says it must show. Replay a failure with MODEL_TEST_SEED.
+#include "LevelUnit.h"
+#include "MainUnit.h"
+#include "SpotPanel.h"
+#include "UiTestSupport.h"
+#include "WindowLook.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int Rows = 8;
+constexpr int Slots = 30;
+constexpr int LastSecond = 1455;
+constexpr std::size_t ImageBytes = 131070;
+
+enum class Colour { White, Blue, Yellow, Other };
+
+struct Spot {
+    Colour colour = Colour::White;
+    int tag = 0;
+    QString caption;
+    QString hint;
+    bool operator==(const Spot &) const = default;
+};
+
+bool IsLevelRow(int row) { return row == 3 || row == 4; }
+
+// The switch bit of each row in a frame's first byte; rows 3 and 4 have a
+// level byte instead (the second and third byte of the frame).
+std::uint8_t BitOf(int row) {
+    static constexpr std::array<std::uint8_t, 9> bits{0, 0x01, 0x02, 0, 0, 0x10, 0x20, 0x40, 0x80};
+    return bits[std::size_t(row)];
+}
+
+// What the editor must show and store, written from its described behaviour.
+class Model {
+public:
+    Bytes frames = Bytes(ImageBytes, 0);
+    int second = 1;
+    Spot grid[Rows + 1][Slots + 1];
+    QString fileName;
+    QString status;
+
+    static int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
+    std::uint8_t &ByteOf(int frame, int index) { return frames[std::size_t(3 * (frame - 1) + index)]; }
+    bool Marked(int frame) { return (ByteOf(frame, 0) & 0x0C) == 0x0C; }
+
+    void Show() {
+        for (int slot = 1; slot <= Slots; ++slot) {
+            const int frame = FrameOf(second, slot);
+            for (int row = 1; row <= Rows; ++row) {
+                Spot &spot = grid[row][slot];
+                if (IsLevelRow(row)) {
+                    const int level = ByteOf(frame, row - 2);
+                    const QString text = level ? QString::number(level) : QString();
+                    spot = {level ? Colour::Yellow : Colour::White, level, text, text};
+                } else {
+                    spot.colour = ByteOf(frame, 0) & BitOf(row) ? Colour::Blue : Colour::White;
+                }
+            }
+        }
+    }
+    void Store() {
+        for (int slot = 1; slot <= Slots; ++slot) {
+            const int frame = FrameOf(second, slot);
+            for (int row = 1; row <= Rows; ++row) {
+                const Spot &spot = grid[row][slot];
+                if (IsLevelRow(row))
+                    ByteOf(frame, row - 2) = spot.colour == Colour::Yellow ? std::uint8_t(spot.tag & 0xFF) : 0;
+                else if (spot.colour == Colour::Blue)
+                    ByteOf(frame, 0) |= BitOf(row);
+                else
+                    ByteOf(frame, 0) &= std::uint8_t(~BitOf(row));
+            }
+        }
+    }
+    void Toggle(int row, int slot) {
+        Spot &spot = grid[row][slot];
+        spot.colour = spot.colour == Colour::Blue ? Colour::White : Colour::Blue;
+    }
+    // The brightness dialog closed; accepted holds the slider's value if it was accepted.
+    void LevelChosen(int row, int slot, std::optional<int> accepted) {
+        Spot &spot = grid[row][slot];
+        if (accepted)
+            spot.tag = *accepted;
+        spot.hint = QString::number(spot.tag);
+        spot.colour = spot.tag > 0 ? Colour::Yellow : Colour::White;
+        spot.caption = spot.tag > 0 ? spot.hint : QString();
+    }
+    void SetRow(int row, bool selected) {
+        for (int slot = 1; slot <= Slots; ++slot) {
+            Spot &spot = grid[row][slot];
+            if (!IsLevelRow(row)) {
+                spot.colour = selected ? Colour::Blue : Colour::White;
+                continue;
+            }
+            const QString text = selected ? QStringLiteral("127") : QString();
+            spot = {selected ? Colour::Yellow : Colour::White, selected ? 127 : 0, text, text};
+        }
+    }
+    void Step(int delta) {
+        Store();
+        second += delta;
+        if (second > LastSecond)
+            second = 1;
+        if (second < 1)
+            second = 1;
+        Show();
+    }
+    void MarkEnd(int slot) {
+        Store();
+        for (int frame = 1; frame <= int(ImageBytes / 3); ++frame)
+            ByteOf(frame, 0) &= std::uint8_t(~0x0C);
+        ByteOf(FrameOf(second, slot), 0) |= 0x0C;
+        Show();
+    }
+    void Loaded(const Bytes &file, const QString &path) {
+        frames.assign(ImageBytes, 0);
+        std::copy_n(file.begin(), std::min(file.size(), ImageBytes), frames.begin());
+        second = 1;
+        Show();
+        fileName = status = path;
+    }
+    void Cleared() {
+        frames.assign(ImageBytes, 0);
+        second = 1;
+        Show();
+        fileName.clear();
+        status.clear();
+    }
+    Bytes SavedImage() const {
+        Bytes image = frames;
+        image.resize(ImageBytes + 2, 0);
+        return image;
+    }
+};
+
+Colour ColourOf(const QColor &colour) {
+    if (colour == look::White)
+        return Colour::White;
+    if (colour == look::Blue)
+        return Colour::Blue;
+    if (colour == look::Yellow)
+        return Colour::Yellow;
+    return Colour::Other;
+}
+
+Bytes ReadFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+class ModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<QTemporaryDir> folder;
+    Model model;
+    std::mt19937 random;
+    unsigned seed = 0;
+    QString context; // the action under way, for failure messages
+    int comparedSpots = 0;
+    int savesCompared = 0;
+    std::unique_ptr<QTimer> stuckDialogs;
+    QWidget *lastModal = nullptr;
+    int stuckTicks = 0;
+    QString stuckDialog;
+
+    int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    SpotPanel *SpotAt(int row, int slot) const {
+        return qobject_cast<SpotPanel *>(form->FindComponent(QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot)));
+    }
+    QString Where() const { return QStringLiteral("seed %1, %2").arg(seed).arg(context); }
+
+    // Answers the next brightness dialog and tells the model what it chose.
+    void AnswerLevelDialog(int row, int slot, bool *answered) {
+        const int choice = Uniform(0, 3);
+        const int level = Uniform(0, 127);
+        uitest::WhenModal<TLevelForm>([this, row, slot, choice, level, answered](TLevelForm *dialog) {
+            *answered = true;
+            const int opened = std::min(model.grid[row][slot].tag, 127);
+            if (dialog->LevelTrackBar->value() != opened)
+                QTest::qFail(qPrintable(Where() + QStringLiteral(": slider opened at %1, not %2")
+                                                      .arg(dialog->LevelTrackBar->value())
+                                                      .arg(opened)),
+                             __FILE__, __LINE__);
+            switch (choice) {
+            case 0:
+                dialog->LevelTrackBar->setValue(level);
+                uitest::Click(dialog->Button1);
+                model.LevelChosen(row, slot, level);
+                break;
+            case 1:
+                uitest::Click(dialog->Button1);
+                model.LevelChosen(row, slot, opened);
+                break;
+            case 2:
+                uitest::Click(dialog->Button2);
+                model.LevelChosen(row, slot, std::nullopt);
+                break;
+            default:
+                uitest::Key(dialog, Qt::Key_Escape);
+                model.LevelChosen(row, slot, std::nullopt);
+            }
+        });
+    }
+
+    // A click on a spot, as the model sees it; level rows open the dialog.
+    void ClickSpot(int row, int slot, bool twice) {
+        bool answered = false;
+        if (IsLevelRow(row))
+            AnswerLevelDialog(row, slot, &answered);
+        else
+            model.Toggle(row, slot);
+        if (twice)
+            uitest::DoubleClick(SpotAt(row, slot));
+        else
+            uitest::Click(SpotAt(row, slot));
+        QVERIFY2(answered || !IsLevelRow(row), qPrintable(Where() + ": no brightness dialog"));
+    }
+
+    void Drag(int row, int slot) {
+        SpotPanel *spot = SpotAt(row, slot);
+        uitest::Press(spot, QPoint(4, 4));
+        uitest::MoveTo(spot, QPoint(12, 12));
+        model.grid[row][slot].colour = Colour::Blue;
+        for (int passes = Uniform(0, 4); passes > 0; --passes)
+            uitest::MoveTo(SpotAt(Uniform(1, Rows), Uniform(1, Slots)), QPoint(10, 10));
+        if (Uniform(0, 1) == 0) {
+            // Back over the pressed spot: the release is a click.
+            bool answered = false;
+            if (IsLevelRow(row))
+                AnswerLevelDialog(row, slot, &answered);
+            else
+                model.Toggle(row, slot);
+            uitest::MoveTo(spot, QPoint(20, 20));
+            uitest::Release(spot, QPoint(20, 20));
+            QVERIFY2(answered || !IsLevelRow(row), qPrintable(Where() + ": no brightness dialog"));
+        } else {
+            uitest::Release(form->OutPanel[Uniform(0, Rows - 1)], QPoint(Uniform(0, 749), 25));
+        }
+    }
+
+    void Popup(int row, int slot, bool select) {
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          uitest::InWindow(SpotAt(row, slot), QPoint(12, 12)));
+        QVERIFY2(form->PopupMenu1->isVisible(), qPrintable(Where() + ": no pop-up menu"));
+        QAction *item = select ? form->SelectAllItem : form->DeselectAllItem;
+        QTest::mouseClick(form->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          form->PopupMenu1->actionGeometry(item).center());
+        model.SetRow(row, select);
+    }
+
+    // Types a path into the file dialog that the command opens.
+    void RunWithFileDialog(const char *command, const QString &typed) {
+        bool answered = false;
+        uitest::WhenModal<QFileDialog>([&answered, typed](QFileDialog *dialog) {
+            answered = true;
+            if (typed.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            uitest::TypeIntoFileDialog(dialog, typed);
+        });
+        form->findChild<QAction *>(QString::fromLatin1(command))->trigger();
+        QVERIFY2(answered, qPrintable(Where() + ": no file dialog"));
+    }
+
+    void CheckSavedFile(const QString &path) {
+        QVERIFY2(ReadFile(path) == model.SavedImage(), qPrintable(Where() + ": saved file differs from the model"));
+        ++savesCompared;
+    }
+
+    void Save() {
+        model.Store();
+        if (model.fileName.isEmpty()) {
+            const QString path = folder->filePath(QStringLiteral("scene%1.bin").arg(Uniform(1, 3)));
+            RunWithFileDialog("Save1", path);
+            model.fileName = model.status = path;
+        } else {
+            form->findChild<QAction *>(QStringLiteral("Save1"))->trigger();
+            model.status = model.fileName;
+        }
+        CheckSavedFile(model.fileName);
+    }
+
+    void SaveAs() {
+        model.Store();
+        if (Uniform(0, 3) == 0) {
+            RunWithFileDialog("SaveAs1", QString());
+            return;
+        }
+        const QString path = folder->filePath(QStringLiteral("scene%1.bin").arg(Uniform(1, 3)));
+        RunWithFileDialog("SaveAs1", path);
+        model.fileName = model.status = path;
+        CheckSavedFile(path);
+    }
+
+    void Load() {
+        QString path;
+        if (Uniform(0, 2) == 0) {
+            // A file from another tool: any length, any bytes.
+            Bytes bytes(std::size_t(Uniform(0, 140000)));
+            for (auto &byte : bytes)
+                byte = std::uint8_t(Uniform(0, 255));
+            path = folder->filePath(QStringLiteral("other.bin"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        } else {
+            path = folder->filePath(QStringLiteral("scene%1.bin").arg(Uniform(1, 3)));
+        }
+        if (!QFile::exists(path)) {
+            // Loading a name that does not exist changes nothing.
+            QString text;
+            uitest::WhenModal<QMessageBox>([&text](QMessageBox *box) {
+                text = box->text();
+                uitest::Click(box->button(QMessageBox::Ok));
+            });
+            RunWithFileDialog("Load1", path);
+            QVERIFY2(text == QStringLiteral("File not found."), qPrintable(Where() + ": load of a missing file said \"" + text + "\" for " + path + " status " + form->StatusBar1Panel->text()));
+            return;
+        }
+        const Bytes file = ReadFile(path);
+        RunWithFileDialog("Load1", path);
+        model.Loaded(file, path);
+    }
+
+    void Compare() {
+        QVERIFY2(form->FrameLabel->text() == QStringLiteral("%1").arg(model.second, 5, 10, QLatin1Char('0')),
+                 qPrintable(Where() + ": second display " + form->FrameLabel->text()));
+        QVERIFY2(form->StatusBar1Panel->text() == model.status, qPrintable(Where() + ": status bar"));
+        for (int slot = 1; slot <= Slots; ++slot) {
+            const bool marked = model.Marked(Model::FrameOf(model.second, slot));
+            auto *label = qobject_cast<QLabel *>(form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot)));
+            QVERIFY2((label->palette().color(QPalette::WindowText) == look::Red) == marked &&
+                         label->font().bold() == marked,
+                     qPrintable(Where() + QStringLiteral(": ruler label %1").arg(slot)));
+            for (int row = 1; row <= Rows; ++row) {
+                const SpotPanel *spot = SpotAt(row, slot);
+                const Spot shown{ColourOf(spot->Color()), IsLevelRow(row) ? spot->Tag() : 0, spot->Caption(),
+                                 spot->Hint()};
+                const Spot &expected = model.grid[row][slot];
+                QVERIFY2(shown == expected,
+                         qPrintable(Where() + QStringLiteral(": spot row %1 slot %2 shows colour %3 tag %4 \"%5\", "
+                                                             "the model colour %6 tag %7 \"%8\"")
+                                                  .arg(row)
+                                                  .arg(slot)
+                                                  .arg(int(shown.colour))
+                                                  .arg(shown.tag)
+                                                  .arg(shown.caption)
+                                                  .arg(int(expected.colour))
+                                                  .arg(expected.tag)
+                                                  .arg(expected.caption)));
+                ++comparedSpots;
+            }
+        }
+    }
+
+private slots:
+    void init() {
+        // A dialog that nobody answers fails the run instead of hanging it.
+        stuckDialogs = std::make_unique<QTimer>();
+        connect(stuckDialogs.get(), &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            stuckTicks = modal && modal == lastModal ? stuckTicks + 1 : 0;
+            lastModal = modal;
+            if (stuckTicks >= 30) {
+                stuckDialog = modal->metaObject()->className() + QStringLiteral(" during ") + Where();
+                qobject_cast<QDialog *>(modal)->reject();
+            }
+        });
+        stuckDialogs->start(100);
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        form = std::make_unique<TMainForm>();
+        form->SpotMoveWait = 0;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        model = Model();
+    }
+    void cleanup() {
+        stuckDialogs.reset();
+        form.reset();
+        folder.reset();
+    }
+
+    void randomUserSessionsMatchTheModel() {
+        bool seeded = false;
+        seed = qEnvironmentVariableIntValue("MODEL_TEST_SEED", &seeded);
+        if (!seeded)
+            seed = std::random_device{}();
+        random.seed(seed);
+        const int actions = qEnvironmentVariableIsSet("MODEL_TEST_ACTIONS")
+                                ? qEnvironmentVariableIntValue("MODEL_TEST_ACTIONS")
+                                : 3000;
+        qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
+
+        // Weighted like a real session: mostly spot edits, some stepping, few file commands.
+        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1};
+        std::discrete_distribution<int> pick(weights.begin(), weights.end());
+        for (int action = 0; action < actions; ++action) {
+            const int row = Uniform(1, Rows);
+            const int slot = Uniform(1, Slots);
+            const int kind = pick(random);
+            context = QStringLiteral("action %1 (kind %2, row %3, slot %4)").arg(action).arg(kind).arg(row).arg(slot);
+            switch (kind) {
+            case 0:
+                ClickSpot(row, slot, false);
+                break;
+            case 1:
+                // On level rows the first click's dialog takes the second click.
+                ClickSpot(row, slot, !IsLevelRow(row));
+                break;
+            case 2:
+                Drag(row, slot);
+                break;
+            case 3:
+                Popup(row, slot, Uniform(0, 1) == 0);
+                break;
+            case 4: {
+                uitest::Click(qobject_cast<QLabel *>(form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot))));
+                model.MarkEnd(slot);
+                break;
+            }
+            case 5:
+                uitest::Click(form->NextButton);
+                model.Step(+1);
+                break;
+            case 6:
+                uitest::Click(form->PrevButton);
+                model.Step(-1);
+                break;
+            case 7: {
+                // Holding Next down long enough to wrap around the last second.
+                for (int presses = Uniform(1, LastSecond + 2); presses > 0; --presses) {
+                    form->NextButton->click();
+                    model.Step(+1);
+                }
+                break;
+            }
+            case 8:
+                Save();
+                break;
+            case 9:
+                SaveAs();
+                break;
+            case 10:
+                Load();
+                break;
+            default:
+                form->findChild<QAction *>(QStringLiteral("N2"))->trigger();
+                model.Cleared();
+            }
+            QVERIFY2(stuckDialog.isEmpty(), qPrintable(QStringLiteral("unanswered dialog: ") + stuckDialog));
+            if (QTest::currentTestFailed())
+                return;
+            Compare();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        qInfo("%d actions compared: %d spot states and %d saved files matched the model", actions, comparedSpots,
+              savesCompared);
+    }
+};
+
+QTEST_MAIN(ModelTest)
+#include "ModelTest.moc"
