@@ -9,7 +9,6 @@
 #include "SpotPanel.h"
 #include "WindowLook.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>

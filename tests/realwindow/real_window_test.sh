@@ -14,6 +14,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'fail "command failed at line $LINENO"' ERR
 fail() {
   echo "FAIL: $*" >&2
   tail -40 "$work/editor.log" >&2 || true
