@@ -177,8 +177,7 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
             return WriteInPlace(target, buffer);
         // Replacing by rename only needs the folder to be writable; a file
         // the user may not write must still refuse to be saved over.
-        FileDescriptor probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-        if (probe.Get() < 0)
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             throw ErrorForPath(errno, target);
     }
 
