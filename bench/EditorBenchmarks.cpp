@@ -186,8 +186,7 @@ int main(int argc, char *argv[]) {
             continue; // filtered out on the command line
         Report(comparison.figure, comparison.measuredNs, comparison.baselineName, comparison.baselineNs,
                comparison.target);
-        if (comparison.measured.target<void (*)()>() &&
-            *comparison.measured.target<void (*)()>() == StepToOtherSecond)
+        if (comparison.measured.target<void (*)()>() && *comparison.measured.target<void (*)()>() == StepToOtherSecond)
             step = &comparison;
     }
     Report("Delay(1000), CPU time", cpuNs / waits, "its wall time", wallNs / waits, 0.02);

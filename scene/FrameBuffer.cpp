@@ -49,9 +49,7 @@ void FrameBuffer::SetLevel(int frame, int output, std::uint8_t level) {
     (output == 3 ? record.Out3Level : record.Out4Level) = level;
 }
 
-bool FrameBuffer::IsMarked(int frame) const {
-    return (Frame(frame).OutputBits & EndOfSceneBits) == EndOfSceneBits;
-}
+bool FrameBuffer::IsMarked(int frame) const { return (Frame(frame).OutputBits & EndOfSceneBits) == EndOfSceneBits; }
 
 void FrameBuffer::MarkEndOfScene(int second, int slot) {
     // Every frame, not just the seconds: a loaded file may carry marks, or

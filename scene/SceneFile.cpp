@@ -38,7 +38,7 @@ namespace {
 
 // Owns a descriptor so that every early exit closes it.
 class FileDescriptor final {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
@@ -54,7 +54,7 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -71,7 +71,7 @@ std::string NameOf(const std::string &path) {
 }
 
 bool IsFolder(const std::string &path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -87,7 +87,7 @@ SceneFileError ErrorForPath(int osError, const std::string &path) {
 // to and keeps the link itself.
 std::string ResolveLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info{};
+        struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return path;
         std::array<char, 4096> target{};
@@ -166,7 +166,7 @@ int CreateTemporaryBeside(const std::string &target, std::string &temporaryPath)
 void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
     const std::string target = ResolveLinks(path);
 
-    struct stat existing{};
+    struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT)
         throw ErrorForPath(errno, target);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 // A flat panel with an optional one-pixel outer and inner bevel, a
 // background colour and a centred caption.
 class BevelPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Bevel { None, Raised, Lowered };
 
     explicit BevelPanel(QWidget *parent, Bevel outer, Bevel inner = Bevel::None);
@@ -23,10 +23,10 @@ public:
     bool AssignColor(const QColor &color);
     bool AssignCaption(const QString &caption);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     Bevel outer_;
     Bevel inner_;
     QColor color_;

@@ -535,6 +535,16 @@ void TMainForm::ShowFileError(const scene::SceneFileError &error) {
     box.exec();
 }
 
+bool TMainForm::WriteBufferTo(const QString &path) {
+    try {
+        scene::WriteSceneFile(QFile::encodeName(path).toStdString(), Buffer);
+        return true;
+    } catch (const scene::SceneFileError &error) {
+        ShowFileError(error);
+        return false;
+    }
+}
+
 void TMainForm::SetStatusText(const QString &text) { StatusBar1Panel->setText(text); }
 
 void TMainForm::Load1Click() {
@@ -559,26 +569,15 @@ void TMainForm::Save1Click() {
         return;
     }
     PopulateBuffer();
-    try {
-        scene::WriteSceneFile(QFile::encodeName(CurrentFileName).toStdString(), Buffer);
-    } catch (const scene::SceneFileError &error) {
-        ShowFileError(error);
-        return;
-    }
-    SetStatusText(CurrentFileName);
+    if (WriteBufferTo(CurrentFileName))
+        SetStatusText(CurrentFileName);
 }
 
 void TMainForm::SaveAs1Click() {
     PopulateBuffer();
     QString path;
-    if (!RunFileDialog(SaveDialog(), path))
+    if (!RunFileDialog(SaveDialog(), path) || !WriteBufferTo(path))
         return;
-    try {
-        scene::WriteSceneFile(QFile::encodeName(path).toStdString(), Buffer);
-    } catch (const scene::SceneFileError &error) {
-        ShowFileError(error);
-        return;
-    }
     CurrentFileName = path;
     SetStatusText(path);
 }

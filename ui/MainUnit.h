@@ -5,9 +5,9 @@
 #include <QHash>
 #include <QMainWindow>
 
-#include <array>
 #include <QPoint>
 #include <QString>
+#include <array>
 
 class BevelPanel;
 class ClickableLabel;
@@ -28,7 +28,7 @@ class SceneFileError;
 class TMainForm final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY(TMainForm)
-public:
+  public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
@@ -83,10 +83,10 @@ public:
 
     void setVisible(bool visible) override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     void FormShow();
     void BuildMenus();
     void Register(QWidget *control, const QString &name);
@@ -98,6 +98,8 @@ private:
     QFileDialog &SaveDialog();
     bool RunFileDialog(QFileDialog &dialog, QString &chosenPath);
     void ShowFileError(const scene::SceneFileError &error);
+    // Writes the scene to path; on failure tells the user and returns false.
+    bool WriteBufferTo(const QString &path);
     void SetStatusText(const QString &text);
 
     // Every control made at run time by name, and the grid and ruler by

@@ -84,8 +84,8 @@ TEST(FrameBufferTest, LevelsKeepAnyByteValue) {
 TEST(FrameBufferTest, MarkMovesAndLeavesExactlyOneMarkedFrame) {
     auto buffer = std::make_unique<FrameBuffer>();
     buffer->MarkEndOfScene(1, 1);
-    buffer->Frame(5).OutputBits = 0x0C | 0x01;  // a mark outside every second, from a file
-    buffer->Frame(43685).OutputBits = 0x0C;     // after the last second
+    buffer->Frame(5).OutputBits = 0x0C | 0x01;   // a mark outside every second, from a file
+    buffer->Frame(43685).OutputBits = 0x0C;      // after the last second
     buffer->Frame(200).OutputBits = 0x04 | 0x80; // a stray single bit
     buffer->Frame(201).OutputBits = 0x08;
     buffer->Frame(94).Out3Level = 7;

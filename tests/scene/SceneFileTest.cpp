@@ -92,7 +92,7 @@ void DropPrivileges() {
 }
 
 class SceneFileTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "scenefile-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -173,6 +173,13 @@ struct FailureCase {
     friend void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 };
 
+fs::path InMissingFolder(const fs::path &folder) { return folder / "no" / "x.bin"; }
+
+fs::path AFolder(const fs::path &folder) {
+    fs::create_directory(folder / "sub");
+    return folder / "sub";
+}
+
 class ReadFailureTest : public SceneFileTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ReadFailureTest, ReportsAndLeavesBufferUntouched) {
@@ -188,24 +195,18 @@ TEST_P(ReadFailureTest, ReportsAndLeavesBufferUntouched) {
     EXPECT_TRUE(*buffer == *BufferOf(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ReadFailureTest,
-    testing::Values(FailureCase{"MissingFile", [](const fs::path &f) { return f / "nothing.bin"; }, "2 File not found"},
-                    FailureCase{"MissingFolder", [](const fs::path &f) { return f / "no" / "x.bin"; },
-                                "3 Invalid filename"},
-                    FailureCase{"FileUsedAsFolder",
-                                [](const fs::path &f) {
-                                    WriteBytes(f / "plain", {1});
-                                    return f / "plain" / "x.bin";
-                                },
-                                "3 Invalid filename"},
-                    FailureCase{"Directory",
-                                [](const fs::path &f) {
-                                    fs::create_directory(f / "sub");
-                                    return f / "sub";
-                                },
-                                "5 File access denied"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, ReadFailureTest,
+                         testing::Values(FailureCase{"MissingFile", [](const fs::path &f) { return f / "nothing.bin"; },
+                                                     "2 File not found"},
+                                         FailureCase{"MissingFolder", InMissingFolder, "3 Invalid filename"},
+                                         FailureCase{"FileUsedAsFolder",
+                                                     [](const fs::path &f) {
+                                                         WriteBytes(f / "plain", {1});
+                                                         return f / "plain" / "x.bin";
+                                                     },
+                                                     "3 Invalid filename"},
+                                         FailureCase{"Directory", AFolder, "5 File access denied"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class WriteFailureTest : public SceneFileTest, public testing::WithParamInterface<FailureCase> {};
 
@@ -222,21 +223,15 @@ TEST_P(WriteFailureTest, ReportsAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, WriteFailureTest,
-                         testing::Values(FailureCase{"MissingFolder", [](const fs::path &f) { return f / "no" / "x.bin"; },
-                                                     "3 Invalid filename"},
-                                         FailureCase{"Directory",
-                                                     [](const fs::path &f) {
-                                                         fs::create_directory(f / "sub");
-                                                         return f / "sub";
-                                                     },
-                                                     "5 File access denied"}),
+                         testing::Values(FailureCase{"MissingFolder", InMissingFolder, "3 Invalid filename"},
+                                         FailureCase{"Directory", AFolder, "5 File access denied"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SceneFileTest, ErrorNumbersMapByMeaningNotByValue) {
     const struct {
         int osError;
         std::string expected;
-    } cases[] = {{ENOENT, "2 File not found"},     {ENOTDIR, "3 Invalid filename"},  {EMFILE, "4 Too many open files"},
+    } cases[] = {{ENOENT, "2 File not found"},      {ENOTDIR, "3 Invalid filename"},  {EMFILE, "4 Too many open files"},
                  {ENFILE, "4 Too many open files"}, {EACCES, "5 File access denied"}, {EPERM, "5 File access denied"},
                  {EROFS, "5 File access denied"},   {EISDIR, "5 File access denied"}, {EIO, "5 I/O error 5"},
                  {ESRCH, "3 I/O error 3"},          {EINTR, "4 I/O error 4"},         {ENOSPC, "28 I/O error 28"}};

@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <memory>
@@ -92,16 +92,16 @@ void AnswerMessageBox(Message *message) {
 // Receives the web addresses the About box asks the desktop to open.
 class UrlCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void Open(const QUrl &url) { opened.append(url); }
 };
 
 class FileCommandsTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QTemporaryDir> folder;
     uid_t savedEffectiveUser = 0;
@@ -125,7 +125,7 @@ private:
                 form->FrameLabel->text()};
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         // Permission bits do not stop a privileged user; run as an ordinary one.
         savedEffectiveUser = ::geteuid();
@@ -355,14 +355,30 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("load a missing file") << "Load1" << "missing.bin" << "File not found.";
-        QTest::newRow("load from a missing folder") << "Load1" << "nowhere/x.bin" << "Invalid filename.";
-        QTest::newRow("load an unreadable file") << "Load1" << "secret.bin" << "File access denied.";
-        QTest::newRow("save as into a missing folder") << "SaveAs1" << "nowhere/x.bin" << "Invalid filename.";
-        QTest::newRow("save as over a read-only file") << "SaveAs1" << "locked.bin" << "File access denied.";
-        QTest::newRow("save as onto a full disk") << "SaveAs1" << "/dev/full" << "I/O error 28.";
-        QTest::newRow("save as beyond the file-size limit") << "SaveAs1" << "big.bin" << "I/O error 27.";
-        QTest::newRow("save over a file made read-only") << "Save1" << "locked.bin" << "File access denied.";
+        QTest::newRow("load a missing file") << "Load1"
+                                             << "missing.bin"
+                                             << "File not found.";
+        QTest::newRow("load from a missing folder") << "Load1"
+                                                    << "nowhere/x.bin"
+                                                    << "Invalid filename.";
+        QTest::newRow("load an unreadable file") << "Load1"
+                                                 << "secret.bin"
+                                                 << "File access denied.";
+        QTest::newRow("save as into a missing folder") << "SaveAs1"
+                                                       << "nowhere/x.bin"
+                                                       << "Invalid filename.";
+        QTest::newRow("save as over a read-only file") << "SaveAs1"
+                                                       << "locked.bin"
+                                                       << "File access denied.";
+        QTest::newRow("save as onto a full disk") << "SaveAs1"
+                                                  << "/dev/full"
+                                                  << "I/O error 28.";
+        QTest::newRow("save as beyond the file-size limit") << "SaveAs1"
+                                                            << "big.bin"
+                                                            << "I/O error 27.";
+        QTest::newRow("save over a file made read-only") << "Save1"
+                                                         << "locked.bin"
+                                                         << "File access denied.";
     }
     void failures() {
         QFETCH(QString, command);
@@ -421,10 +437,14 @@ private slots:
     void applicationTitleComesFromTheProgramName_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/usr/bin/SceneEditor" << "Sceneeditor";
-        QTest::newRow("lower case kept") << "/opt/editor/sceneeditor" << "sceneeditor";
-        QTest::newRow("extension dropped") << "C:/Tools/KELVRA.EXE" << "Kelvra";
-        QTest::newRow("no folder") << "Edit" << "Edit";
+        QTest::newRow("plain") << "/usr/bin/SceneEditor"
+                               << "Sceneeditor";
+        QTest::newRow("lower case kept") << "/opt/editor/sceneeditor"
+                                         << "sceneeditor";
+        QTest::newRow("extension dropped") << "C:/Tools/KELVRA.EXE"
+                                           << "Kelvra";
+        QTest::newRow("no folder") << "Edit"
+                                   << "Edit";
     }
     void applicationTitleComesFromTheProgramName() {
         QFETCH(QString, program);

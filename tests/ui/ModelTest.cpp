@@ -53,7 +53,7 @@ std::uint8_t BitOf(int row) {
 
 // What the editor must show and store, written from its described behaviour.
 class Model {
-public:
+  public:
     Bytes frames = Bytes(ImageBytes, 0);
     int second = 1;
     Spot grid[Rows + 1][Slots + 1];
@@ -177,7 +177,7 @@ Bytes ReadFile(const QString &path) {
 class ModelTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QTemporaryDir> folder;
     Model model;
@@ -343,7 +343,9 @@ private:
                 uitest::Click(box->button(QMessageBox::Ok));
             });
             RunWithFileDialog("Load1", path);
-            QVERIFY2(text == QStringLiteral("File not found."), qPrintable(Where() + ": load of a missing file said \"" + text + "\" for " + path + " status " + form->StatusBar1Panel->text()));
+            QVERIFY2(text == QStringLiteral("File not found."),
+                     qPrintable(Where() + ": load of a missing file said \"" + text + "\" for " + path + " status " +
+                                form->StatusBar1Panel->text()));
             return;
         }
         const Bytes file = ReadFile(path);
@@ -382,7 +384,7 @@ private:
         }
     }
 
-private slots:
+  private slots:
     void init() {
         // A dialog that nobody answers fails the run instead of hanging it.
         stuckDialogs = std::make_unique<QTimer>();
@@ -416,9 +418,8 @@ private slots:
         if (!seeded)
             seed = std::random_device{}();
         random.seed(seed);
-        const int actions = qEnvironmentVariableIsSet("MODEL_TEST_ACTIONS")
-                                ? qEnvironmentVariableIntValue("MODEL_TEST_ACTIONS")
-                                : 3000;
+        const int actions =
+            qEnvironmentVariableIsSet("MODEL_TEST_ACTIONS") ? qEnvironmentVariableIntValue("MODEL_TEST_ACTIONS") : 3000;
         qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
 
         // Weighted like a real session: mostly spot edits, some stepping, few file commands.

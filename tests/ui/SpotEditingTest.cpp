@@ -17,7 +17,7 @@ using scene::FrameOf;
 class SpotEditingTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<TMainForm> form;
 
     SpotPanel *Spot(int row, int slot) const {
@@ -36,8 +36,7 @@ private:
         QCOMPARE(spot->Tag(), tag);
     }
     QAction *ChoosePopupItem(SpotPanel *spot, QAction *item) {
-        QTest::mouseClick(form->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                          uitest::InWindow(spot, QPoint(3, 20)));
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, Qt::NoModifier, uitest::InWindow(spot, QPoint(3, 20)));
         if (!form->PopupMenu1->isVisible())
             return nullptr;
         QTest::mouseClick(form->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
@@ -45,7 +44,7 @@ private:
         return item;
     }
 
-private slots:
+  private slots:
     void init() {
         form = std::make_unique<TMainForm>();
         form->SpotMoveWait = 50;
@@ -125,8 +124,8 @@ private slots:
         QTest::addColumn<QString>("expectedCaption");
         QTest::addColumn<QString>("expectedHint");
         QTest::addColumn<int>("expectedTag");
-        QTest::newRow("accept 64 on an empty spot")
-            << 3 << 0 << look::White << "64" << 0 << look::Yellow << "64" << "64" << 64;
+        QTest::newRow("accept 64 on an empty spot") << 3 << 0 << look::White << "64" << 0 << look::Yellow << "64"
+                                                    << "64" << 64;
         QTest::newRow("cancel on an empty spot") << 3 << 0 << look::White << "cancel" << 0 << look::White << ""
                                                  << "0" << 0;
         QTest::newRow("escape on an empty spot") << 4 << 0 << look::White << "escape" << 0 << look::White << ""
@@ -134,13 +133,17 @@ private slots:
         QTest::newRow("accept 0 on a level spot") << 4 << 90 << look::Yellow << "0" << 90 << look::White << ""
                                                   << "0" << 0;
         QTest::newRow("accept unchanged keeps the level")
-            << 3 << 90 << look::Yellow << "same" << 90 << look::Yellow << "90" << "90" << 90;
+            << 3 << 90 << look::Yellow << "same" << 90 << look::Yellow << "90"
+            << "90" << 90;
         QTest::newRow("level above 127 opens at 127, accept stores it")
-            << 3 << 200 << look::Yellow << "same" << 127 << look::Yellow << "127" << "127" << 127;
+            << 3 << 200 << look::Yellow << "same" << 127 << look::Yellow << "127"
+            << "127" << 127;
         QTest::newRow("level above 127, cancel keeps it")
-            << 4 << 200 << look::Yellow << "cancel" << 127 << look::Yellow << "200" << "200" << 200;
+            << 4 << 200 << look::Yellow << "cancel" << 127 << look::Yellow << "200"
+            << "200" << 200;
         QTest::newRow("cancel on a dragged-over spot restores it")
-            << 3 << 64 << look::Blue << "cancel" << 64 << look::Yellow << "64" << "64" << 64;
+            << 3 << 64 << look::Blue << "cancel" << 64 << look::Yellow << "64"
+            << "64" << 64;
     }
     void brightness() {
         QFETCH(int, row);
@@ -243,8 +246,8 @@ private slots:
         QTest::newRow("end is bright") << QList<int>{Qt::Key_End} << 127 << open;
         QTest::newRow("enter on the slider does nothing") << QList<int>{Qt::Key_Return} << 10 << open;
         QTest::newRow("escape cancels") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << 11 << rejected;
-        QTest::newRow("tab then enter accepts") << QList<int>{Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return} << 11
-                                                << accepted;
+        QTest::newRow("tab then enter accepts")
+            << QList<int>{Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return} << 11 << accepted;
         QTest::newRow("tab then space accepts") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << 10 << accepted;
         QTest::newRow("escape on accept cancels") << QList<int>{Qt::Key_Tab, Qt::Key_Escape} << 10 << rejected;
         QTest::newRow("tab twice then enter cancels")
@@ -339,7 +342,8 @@ private slots:
         QVERIFY(clock.elapsed() >= 119); // the wait is counted in whole milliseconds
 
         bool posted = false;
-        QMetaObject::invokeMethod(form.get(), [&] { posted = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            form.get(), [&] { posted = true; }, Qt::QueuedConnection);
         form->Delay(0);
         QVERIFY(posted);
     }
