@@ -44,7 +44,7 @@ constexpr std::uint8_t SwitchMask(int output) { return static_cast<std::uint8_t>
 // also the byte image of the scene script file. The block lives on the heap
 // so that a whole scene can be exchanged without copying it (Swap).
 class FrameBuffer final {
-  public:
+public:
     FrameBuffer(); // all zero
     FrameBuffer(const FrameBuffer &other);
     FrameBuffer &operator=(const FrameBuffer &other);
@@ -69,7 +69,7 @@ class FrameBuffer final {
 
     friend bool operator==(const FrameBuffer &, const FrameBuffer &);
 
-  private:
+private:
     using Frames = std::array<FrameRecord, FrameCount>;
     static_assert(sizeof(Frames) == BufferBytes, "the buffer is one unpadded block");
     std::unique_ptr<Frames> frames_;

@@ -38,7 +38,7 @@ namespace {
 
 // Owns a descriptor so that every early exit closes it.
 class FileDescriptor final {
-  public:
+public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
@@ -54,7 +54,7 @@ class FileDescriptor final {
         return ::close(fd) == 0;
     }
 
-  private:
+private:
     int fd_;
 };
 

@@ -13,7 +13,7 @@ inline constexpr std::size_t SceneFileBytes = BufferBytes + 2;
 
 // A failed file operation: the code and text the user is shown.
 class SceneFileError final : public std::runtime_error {
-  public:
+public:
     SceneFileError(int code, const std::string &text) : std::runtime_error(text), code_(code) {}
     int Code() const { return code_; }
 
@@ -24,7 +24,7 @@ class SceneFileError final : public std::runtime_error {
     static SceneFileError PathNotFound();
     static SceneFileError CloseFailed();
 
-  private:
+private:
     int code_;
 };
 

@@ -11,7 +11,7 @@ class QPushButton;
 class TAboutForm final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY(TAboutForm)
-  public:
+public:
     explicit TAboutForm(QWidget *parent);
 
     BevelPanel *Panel1;
@@ -30,6 +30,6 @@ class TAboutForm final : public QDialog {
 
     void Label8Click();
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent *event) override;
 };

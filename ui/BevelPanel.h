@@ -8,7 +8,7 @@
 // background colour and a centred caption.
 class BevelPanel : public QWidget {
     Q_OBJECT
-  public:
+public:
     enum class Bevel { None, Raised, Lowered };
 
     explicit BevelPanel(QWidget *parent, Bevel outer, Bevel inner = Bevel::None);
@@ -23,10 +23,10 @@ class BevelPanel : public QWidget {
     bool AssignColor(const QColor &color);
     bool AssignCaption(const QString &caption);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     Bevel outer_;
     Bevel inner_;
     QColor color_;

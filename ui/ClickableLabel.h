@@ -5,16 +5,16 @@
 // A label that reports a left click released inside it.
 class ClickableLabel final : public QLabel {
     Q_OBJECT
-  public:
+public:
     using QLabel::QLabel;
 
-  signals:
+signals:
     void Clicked(QObject *sender);
 
-  protected:
+protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-  private:
+private:
     bool pressed_ = false;
 };

@@ -10,7 +10,7 @@ class QSlider;
 class TLevelForm final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY(TLevelForm)
-  public:
+public:
     explicit TLevelForm(QWidget *parent);
 
     QLabel *Label3;
@@ -23,6 +23,6 @@ class TLevelForm final : public QDialog {
 
     void LevelTrackBarChange(int position);
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent *event) override;
 };

@@ -28,7 +28,7 @@ class SceneFileError;
 class TMainForm final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY(TMainForm)
-  public:
+public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
@@ -83,10 +83,10 @@ class TMainForm final : public QMainWindow {
 
     void setVisible(bool visible) override;
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent *event) override;
 
-  private:
+private:
     void FormShow();
     void BuildMenus();
     void Register(QWidget *control, const QString &name);

@@ -36,9 +36,7 @@ void SpotPanel::mouseDoubleClickEvent(QMouseEvent *event) {
         leftPressed_ = false;
 }
 
-void SpotPanel::mouseMoveEvent(QMouseEvent *event) {
-    emit MouseMoved(this, event->buttons(), event->position().toPoint());
-}
+void SpotPanel::mouseMoveEvent(QMouseEvent *event) { emit MouseMoved(this, event->buttons()); }
 
 void SpotPanel::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::RightButton) {

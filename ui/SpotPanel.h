@@ -10,7 +10,7 @@
 // mouseReleaseEvent).
 class SpotPanel final : public BevelPanel {
     Q_OBJECT
-  public:
+public:
     explicit SpotPanel(QWidget *parent);
 
     int Tag() const { return tag_; }
@@ -18,19 +18,19 @@ class SpotPanel final : public BevelPanel {
     QString Hint() const { return hint_; }
     void SetHint(const QString &hint) { hint_ = hint; }
 
-  signals:
+signals:
     void Clicked(SpotPanel *spot);
-    void MouseMoved(SpotPanel *spot, Qt::MouseButtons buttons, QPoint position);
+    void MouseMoved(SpotPanel *spot, Qt::MouseButtons buttons);
     void PopupRequested(QPoint globalPosition);
 
-  protected:
+protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-  private:
+private:
     int tag_ = 0;
     // Shown as the tool tip; kept here rather than in the widget's tool tip
     // because a step sets it on sixty spots at once.

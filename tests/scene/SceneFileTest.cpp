@@ -92,7 +92,7 @@ void DropPrivileges() {
 }
 
 class SceneFileTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "scenefile-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -92,16 +92,16 @@ void AnswerMessageBox(Message *message) {
 // Receives the web addresses the About box asks the desktop to open.
 class UrlCatcher : public QObject {
     Q_OBJECT
-  public:
+public:
     QList<QUrl> opened;
-  public slots:
+public slots:
     void Open(const QUrl &url) { opened.append(url); }
 };
 
 class FileCommandsTest : public QObject {
     Q_OBJECT
 
-  private:
+private:
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QTemporaryDir> folder;
     uid_t savedEffectiveUser = 0;
@@ -125,7 +125,7 @@ class FileCommandsTest : public QObject {
                 form->FrameLabel->text()};
     }
 
-  private slots:
+private slots:
     void initTestCase() {
         // Permission bits do not stop a privileged user; run as an ordinary one.
         savedEffectiveUser = ::geteuid();

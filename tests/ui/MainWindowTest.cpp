@@ -17,7 +17,7 @@ using scene::FrameOf;
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-  private:
+private:
     std::unique_ptr<TMainForm> form;
 
     SpotPanel *Spot(int row, int slot) const {
@@ -34,7 +34,7 @@ class MainWindowTest : public QObject {
         form->PopulateFrames();
     }
 
-  private slots:
+private slots:
     void init() {
         form = std::make_unique<TMainForm>();
         form->show();

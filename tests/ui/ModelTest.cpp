@@ -53,7 +53,7 @@ std::uint8_t BitOf(int row) {
 
 // What the editor must show and store, written from its described behaviour.
 class Model {
-  public:
+public:
     Bytes frames = Bytes(ImageBytes, 0);
     int second = 1;
     Spot grid[Rows + 1][Slots + 1];
@@ -177,7 +177,7 @@ Bytes ReadFile(const QString &path) {
 class ModelTest : public QObject {
     Q_OBJECT
 
-  private:
+private:
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QTemporaryDir> folder;
     Model model;
@@ -384,7 +384,7 @@ class ModelTest : public QObject {
         }
     }
 
-  private slots:
+private slots:
     void init() {
         // A dialog that nobody answers fails the run instead of hanging it.
         stuckDialogs = std::make_unique<QTimer>();

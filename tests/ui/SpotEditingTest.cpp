@@ -17,7 +17,7 @@ using scene::FrameOf;
 class SpotEditingTest : public QObject {
     Q_OBJECT
 
-  private:
+private:
     std::unique_ptr<TMainForm> form;
 
     SpotPanel *Spot(int row, int slot) const {
@@ -44,7 +44,7 @@ class SpotEditingTest : public QObject {
         return item;
     }
 
-  private slots:
+private slots:
     void init() {
         form = std::make_unique<TMainForm>();
         form->SpotMoveWait = 50;

@@ -77,7 +77,7 @@ inline void TypeIntoFileDialog(QFileDialog *dialog, const QString &typed) {
 
 // While it lives, rejects any modal dialog that opens and remembers that one did.
 class UnexpectedDialogs final {
-  public:
+public:
     UnexpectedDialogs() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -90,7 +90,7 @@ class UnexpectedDialogs final {
     }
     bool Seen() const { return seen_; }
 
-  private:
+private:
     QTimer timer_;
     bool seen_ = false;
 };
