@@ -2,6 +2,7 @@
 
 #include "BevelPanel.h"
 #include "ClickableLabel.h"
+#include "Controls.h"
 #include "MakerDetails.h"
 #include "WindowLook.h"
 
@@ -13,15 +14,6 @@
 
 namespace {
 
-template <typename Label = QLabel>
-Label *MakeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top) {
-    auto *label = new Label(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 QLabel *MakePicture(QWidget *parent, const char *name, const QString &resource, int left, int top) {
     auto *picture = new QLabel(parent);
     picture->setObjectName(QString::fromLatin1(name));
@@ -29,12 +21,6 @@ QLabel *MakePicture(QWidget *parent, const char *name, const QString &resource, 
     picture->move(left, top);
     picture->adjustSize();
     return picture;
-}
-
-void SetTextColour(QWidget *widget, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -56,27 +42,27 @@ TAboutForm::TAboutForm(QWidget *parent)
     Panel1->setGeometry(8, 8, 297, 137);
     Panel1->SetColor(look::White);
     Image1 = MakePicture(Panel1, "Image1", QStringLiteral(":/artwork/logo.png"), 51, 1);
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("Scene Editor"), 89, 89);
+    Label1 = controls::PlaceLabel(Panel1, "Label1", QStringLiteral("Scene Editor"), 89, 89);
     Label1->setFont(look::WithPixelSize(font(), 19, true));
     Label1->adjustSize();
-    Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("Version:"), 117, 112);
-    VersionLabel = MakeLabel(Panel1, "VersionLabel", QStringLiteral("0.1a"), 165, 112);
+    Label5 = controls::PlaceLabel(Panel1, "Label5", QStringLiteral("Version:"), 117, 112);
+    VersionLabel = controls::PlaceLabel(Panel1, "VersionLabel", QStringLiteral("0.1a"), 165, 112);
     VersionLabel->resize(60, VersionLabel->height());
 
     Image2 = MakePicture(this, "Image2", QStringLiteral(":/artwork/emblem.png"), 47, 158);
-    Label2 = MakeLabel(this, "Label2", QString::fromLatin1(maker::AddressLine1), 162, 180);
-    Label3 = MakeLabel(this, "Label3", QString::fromLatin1(maker::AddressLine2), 162, 195);
-    Label4 = MakeLabel(this, "Label4", QString::fromLatin1(maker::AddressLine3), 164, 211);
-    Label7 = MakeLabel(this, "Label7", QString::fromLatin1(maker::Telephone), 163, 227);
-    Label6 = MakeLabel(this, "Label6", QString::fromLatin1(maker::Credit), 24, 272);
-    SetTextColour(Label6, look::Navy);
+    Label2 = controls::PlaceLabel(this, "Label2", QString::fromLatin1(maker::AddressLine1), 162, 180);
+    Label3 = controls::PlaceLabel(this, "Label3", QString::fromLatin1(maker::AddressLine2), 162, 195);
+    Label4 = controls::PlaceLabel(this, "Label4", QString::fromLatin1(maker::AddressLine3), 164, 211);
+    Label7 = controls::PlaceLabel(this, "Label7", QString::fromLatin1(maker::Telephone), 163, 227);
+    Label6 = controls::PlaceLabel(this, "Label6", QString::fromLatin1(maker::Credit), 24, 272);
+    controls::SetTextColour(Label6, look::Navy);
 
-    Label8 = MakeLabel<ClickableLabel>(this, "Label8", QString::fromLatin1(maker::LinkText), 96, 288);
+    Label8 = controls::PlaceLabel<ClickableLabel>(this, "Label8", QString::fromLatin1(maker::LinkText), 96, 288);
     QFont link = look::WithPixelSize(font(), 13, false);
     link.setUnderline(true);
     Label8->setFont(link);
     Label8->adjustSize();
-    SetTextColour(Label8, look::Blue);
+    controls::SetTextColour(Label8, look::Blue);
     Label8->setCursor(Qt::PointingHandCursor);
     connect(Label8, &ClickableLabel::Clicked, this, &TAboutForm::Label8Click);
 

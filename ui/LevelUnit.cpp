@@ -1,5 +1,6 @@
 #include "LevelUnit.h"
 
+#include "Controls.h"
 #include "WindowLook.h"
 
 #include <QKeyEvent>
@@ -8,14 +9,6 @@
 #include <QSlider>
 
 namespace {
-
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top) {
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, int left, int top) {
     auto *button = new QPushButton(caption, parent);
@@ -34,11 +27,11 @@ TLevelForm::TLevelForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     setFixedSize(191, 360);
     move(496, 255);
 
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Brightness"), 16, 16);
-    ValueLabel = MakeLabel(this, "ValueLabel", QStringLiteral("0"), 72, 16);
+    Label3 = controls::PlaceLabel(this, "Label3", QStringLiteral("Brightness"), 16, 16);
+    ValueLabel = controls::PlaceLabel(this, "ValueLabel", QStringLiteral("0"), 72, 16);
     ValueLabel->setFont(look::WithPixelSize(font(), font().pixelSize(), true));
     ValueLabel->resize(30, ValueLabel->height());
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("DIM"), 22, 49);
+    Label1 = controls::PlaceLabel(this, "Label1", QStringLiteral("DIM"), 22, 49);
 
     LevelTrackBar = new QSlider(Qt::Vertical, this);
     LevelTrackBar->setObjectName(QStringLiteral("LevelTrackBar"));
@@ -53,7 +46,7 @@ TLevelForm::TLevelForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     LevelTrackBar->setInvertedControls(true);
     connect(LevelTrackBar, &QSlider::valueChanged, this, &TLevelForm::LevelTrackBarChange);
 
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("BRIGHT"), 11, 336);
+    Label2 = controls::PlaceLabel(this, "Label2", QStringLiteral("BRIGHT"), 11, 336);
     Button1 = MakeButton(this, "Button1", QStringLiteral("Accept"), 104, 152);
     Button2 = MakeButton(this, "Button2", QStringLiteral("Cancel"), 104, 184);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);

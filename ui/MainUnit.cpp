@@ -4,6 +4,7 @@
 #include "ApplicationTitle.h"
 #include "BevelPanel.h"
 #include "ClickableLabel.h"
+#include "Controls.h"
 #include "LevelUnit.h"
 #include "SceneFile.h"
 #include "SpotPanel.h"
@@ -59,14 +60,6 @@ QString SpotName(int row, int slot) { return QStringLiteral("Out%1TimeSpot%2").a
 quint32 TickCount() {
     using namespace std::chrono;
     return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void SetTextColour(QWidget *widget, const QColor &colour) {
-    if (widget->palette().color(QPalette::WindowText) == colour)
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
 }
 
 void SetBold(QWidget *widget, bool bold) {
@@ -143,7 +136,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         SetBold(label, true);
         if (scene::IsLevelOutput(row))
-            SetTextColour(label, look::Maroon);
+            controls::SetTextColour(label, look::Maroon);
         OutLabel[row - 1] = label;
     }
 
@@ -267,7 +260,7 @@ void TMainForm::FormShow() {
         label->move(x - 6, 5);
         label->adjustSize();
         label->setAutoFillBackground(true);
-        SetTextColour(label, look::Black);
+        controls::SetTextColour(label, look::Black);
         connect(label, &ClickableLabel::Clicked, this, &TMainForm::TimeLabelClick);
         x += SpotWidth + 1;
     }
@@ -325,7 +318,7 @@ void TMainForm::PopulateFrames() {
         ClickableLabel *label = timeLabels_[slot - 1];
         BevelPanel *mark = timeMarks_[slot - 1];
         const QColor &colour = marked ? look::Red : look::Black;
-        SetTextColour(label, colour);
+        controls::SetTextColour(label, colour);
         if (label->font().bold() != marked) {
             SetBold(label, marked);
             label->adjustSize();

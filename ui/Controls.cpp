@@ -1,0 +1,16 @@
+#include "Controls.h"
+
+#include <QColor>
+#include <QPalette>
+
+namespace controls {
+
+void SetTextColour(QWidget *widget, const QColor &colour) {
+    if (widget->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace controls

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+class QColor;
+
+// Small helpers shared by the windows for making and restyling controls.
+namespace controls {
+
+// A label with the given name and caption at left, top, sized to its caption.
+template <typename Label = QLabel>
+Label *PlaceLabel(QWidget *parent, const char *name, const QString &caption, int left, int top) {
+    auto *label = new Label(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// Changes a control's text colour, and does nothing if it already has it.
+void SetTextColour(QWidget *widget, const QColor &colour);
+
+} // namespace controls
