@@ -107,9 +107,7 @@ private:
     uid_t savedEffectiveUser = 0;
 
     QString Path(const QString &name) const { return folder->filePath(name); }
-    SpotPanel *Spot(int row, int slot) const {
-        return qobject_cast<SpotPanel *>(form->FindComponent(QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot)));
-    }
+    SpotPanel *Spot(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
     QAction *MenuItem(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     // The window's state that a failed command must leave alone.
     struct State {

@@ -20,9 +20,7 @@ class MainWindowTest : public QObject {
 private:
     std::unique_ptr<TMainForm> form;
 
-    SpotPanel *Spot(int row, int slot) const {
-        return qobject_cast<SpotPanel *>(form->FindComponent(QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot)));
-    }
+    SpotPanel *Spot(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
     QLabel *RulerLabel(int slot) const {
         return qobject_cast<QLabel *>(form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot)));
     }

@@ -192,9 +192,7 @@ private:
     QString stuckDialog;
 
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-    SpotPanel *SpotAt(int row, int slot) const {
-        return qobject_cast<SpotPanel *>(form->FindComponent(QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot)));
-    }
+    SpotPanel *SpotAt(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
     QString Where() const { return QStringLiteral("seed %1, %2").arg(seed).arg(context); }
 
     // Answers the next brightness dialog and tells the model what it chose.

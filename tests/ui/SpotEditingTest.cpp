@@ -20,9 +20,7 @@ class SpotEditingTest : public QObject {
 private:
     std::unique_ptr<TMainForm> form;
 
-    SpotPanel *Spot(int row, int slot) const {
-        return qobject_cast<SpotPanel *>(form->FindComponent(QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot)));
-    }
+    SpotPanel *Spot(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
     static void SetLevelSpot(SpotPanel *spot, int level, const QColor &colour) {
         spot->SetTag(level);
         spot->SetColor(colour);

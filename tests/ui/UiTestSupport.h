@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MainUnit.h"
+#include "SpotPanel.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -13,6 +16,11 @@
 // Drives widgets the way a user's mouse and keyboard do: through the
 // top-level window, so that Qt's own grabbing and click routing apply.
 namespace uitest {
+
+// The spot of a row and slot, found by its name as the window's own code does.
+inline SpotPanel *SpotOf(const TMainForm &form, int row, int slot) {
+    return qobject_cast<SpotPanel *>(form.FindComponent(QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot)));
+}
 
 inline QPoint InWindow(QWidget *widget, QPoint local) { return widget->mapTo(widget->window(), local); }
 
