@@ -188,10 +188,10 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
     try {
         if (exists) {
             ::fchmod(file.Get(), existing.st_mode & 07777);
-            // Keeping another user's ownership is possible only for a
-            // privileged saver; anyone else becomes the owner, as with any copy.
-            if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
-                ::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0) {
+            if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+                // Only a privileged saver can keep another user's ownership;
+                // anyone else becomes the owner, as with any copy.
+                [[maybe_unused]] const int kept = ::fchown(file.Get(), existing.st_uid, existing.st_gid);
             }
         }
         WriteImage(file.Get(), buffer, target);
