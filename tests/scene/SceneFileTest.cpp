@@ -339,6 +339,19 @@ TEST_F(SceneFileTest, SavingOverAFileKeepsItsPermissionBits) {
     EXPECT_EQ(fs::file_size(path), SceneFileBytes);
 }
 
+TEST_F(SceneFileTest, PrivilegedSaveKeepsTheOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a privileged saver can keep another user's ownership";
+    const auto path = Path("theirs.bin");
+    WriteBytes(path, {1});
+    ASSERT_EQ(::chown(path.c_str(), UnprivilegedUser, UnprivilegedUser), 0);
+    WriteSceneFile(path, FrameBuffer());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, UnprivilegedUser);
+    EXPECT_EQ(info.st_gid, UnprivilegedUser);
+}
+
 TEST_F(SceneFileTest, SavingThroughALinkReplacesTheFileItPointsTo) {
     fs::create_directory(Path("real"));
     WriteBytes(Path("real") / "scene.bin", {9});
