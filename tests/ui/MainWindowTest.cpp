@@ -5,6 +5,7 @@
 #include "WindowLook.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -83,7 +84,6 @@ private slots:
             QTest::addRow("Out%dPanel", row) << QStringLiteral("Out%1Panel").arg(row) << QRect(0, top, 750, 26);
             QTest::addRow("OutLabel%d", row) << QStringLiteral("OutLabel%1").arg(row) << QRect(71, top + 6, 50, 13);
         }
-        QTest::newRow("Panel9") << "Panel9" << QRect(0, 0, 129, 404 - 0);
         QTest::newRow("TimePanel") << "TimePanel" << QRect(0, 0, 750, 23);
         QTest::newRow("SecondLabel") << "SecondLabel" << QRect(645, 262, 45, 13);
         QTest::newRow("FrameLabel") << "FrameLabel" << QRect(694, 257, 51, 20);
@@ -100,13 +100,6 @@ private slots:
         QFETCH(QRect, geometry);
         auto *widget = form->findChild<QWidget *>(control);
         QVERIFY(widget);
-        if (control == QLatin1String("Panel9")) {
-            // Runs down the left edge between menu and status bar.
-            QCOMPARE(widget->x(), 0);
-            QCOMPARE(widget->width(), 129);
-            QCOMPARE(widget->mapTo(form.get(), QPoint(0, widget->height())).y(), form->statusBar()->y());
-            return;
-        }
         QCOMPARE(widget->geometry(), geometry);
     }
 
@@ -128,6 +121,10 @@ private slots:
         const int frameTop = form->geometry().y() - form->frameGeometry().y();
         QVERIFY(qAbs(form->geometry().center().x() - screen.center().x()) <= frameLeft + 1);
         QVERIFY(qAbs(form->geometry().center().y() - screen.center().y()) <= frameTop + 1);
+        // The output labels' panel runs down the left edge between menu and status bar.
+        QCOMPARE(form->Panel9->mapTo(form.get(), QPoint(0, 0)), QPoint(0, form->menuBar()->height()));
+        QCOMPARE(form->Panel9->width(), 129);
+        QCOMPARE(form->Panel9->mapTo(form.get(), QPoint(0, form->Panel9->height())).y(), form->statusBar()->y());
         QCOMPARE(form->ScrollBox1->Color(), look::SkyBlue);
         QCOMPARE(form->ScrollBox1->mapTo(form.get(), QPoint(0, 0)).x(), 129);
         QCOMPARE(form->ScrollBox1->width(), 889 - 129);
