@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -318,6 +319,23 @@ private slots:
             }
         const std::vector<std::uint8_t> after(form->Buffer.Bytes().begin(), form->Buffer.Bytes().end());
         QVERIFY(after == buffer);
+    }
+
+    void hintShowsAsToolTipOnlyWhenSet() {
+        SpotPanel *level = Spot(3, 3);
+        SetLevelSpot(level, 64, look::Yellow);
+        const auto askForToolTip = [](SpotPanel *spot) {
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), spot->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(spot, &help);
+        };
+        askForToolTip(level);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("64"));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        askForToolTip(Spot(1, 3));
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
     }
 
     void popupOpensOnReleaseNotOnPress() {
