@@ -93,6 +93,7 @@ struct Comparison {
     std::function<void()> measured;
     std::function<void()> baseline;
     double target;
+    double absoluteLimitNs = 0; // a ceiling on the measured side too, where one is set
     double measuredNs = 0;
     double baselineNs = 0;
 };
@@ -159,7 +160,7 @@ int main(int argc, char *argv[]) {
     SaveScene();
 
     comparisons = {
-        {"step (store + show)", "one repaint", StepToOtherSecond, Repaint, 0.25},
+        {"step (store + show)", "one repaint", StepToOtherSecond, Repaint, 0.25, 1e6},
         {"step + repaint", "one repaint", StepAndRepaint, Repaint, 1.2},
         {"save (crash-safe, flushed)", "plain write + fsync", SaveScene, SyncedPlainWrite, 1.3},
         {"load", "plain read", LoadScene, PlainRead, 1.5},
@@ -180,22 +181,20 @@ int main(int argc, char *argv[]) {
     const double wallNs = std::chrono::duration<double, std::nano>(Clock::now() - wallStart).count();
 
     std::printf("\n%-28s %15s   %-20s %15s\n", "figure", "measured", "baseline", "");
-    const Comparison *step = nullptr;
     for (const Comparison &comparison : comparisons) {
         if (comparison.measuredNs == 0)
             continue; // filtered out on the command line
         Report(comparison.figure, comparison.measuredNs, comparison.baselineName, comparison.baselineNs,
                comparison.target);
-        if (comparison.measured.target<void (*)()>() && *comparison.measured.target<void (*)()>() == StepToOtherSecond)
-            step = &comparison;
+        if (comparison.absoluteLimitNs > 0) {
+            const bool met = comparison.measuredNs < comparison.absoluteLimitNs;
+            missed += met ? 0 : 1;
+            std::printf("%-28s %12.1f us   %-20s %15s   %-12s   target < %.0f us   %s\n", comparison.figure,
+                        comparison.measuredNs / 1e3, "", "", "", comparison.absoluteLimitNs / 1e3,
+                        met ? "met" : "MISSED");
+        }
     }
     Report("Delay(1000), CPU time", cpuNs / waits, "its wall time", wallNs / waits, 0.02);
-    if (step) {
-        const bool met = step->measuredNs < 1e6;
-        missed += met ? 0 : 1;
-        std::printf("%-28s %12.1f us   %-20s %15s   %-12s   target < 1 ms      %s\n", "step, absolute",
-                    step->measuredNs / 1e3, "", "", "", met ? "met" : "MISSED");
-    }
 
     window.reset();
     fs::remove_all(folder);

@@ -147,7 +147,6 @@ private slots:
     }
 
     void menus() {
-        const QList<QMenu *> menus = form->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
         QStringList titles;
         for (QAction *action : form->menuBar()->actions())
             titles << action->text();
