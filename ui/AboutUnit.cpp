@@ -79,8 +79,11 @@ void TAboutForm::Label8Click() { QDesktopServices::openUrl(QUrl(QString::fromLat
 void TAboutForm::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape)
         return;
-    // The button's letter works without Alt too, as in a classic dialog.
-    if (event->key() == Qt::Key_C && event->modifiers() == Qt::NoModifier) {
+    // The button's letter works without Alt too, and with Shift, as in a
+    // classic dialog; Alt alone is the button's own shortcut.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_C && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier ||
+                                      modifiers == (Qt::AltModifier | Qt::ShiftModifier))) {
         Button1->click();
         return;
     }

@@ -13,4 +13,11 @@ void SetTextColour(QWidget *widget, const QColor &colour) {
     widget->setPalette(palette);
 }
 
+void SetBackgroundColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 } // namespace controls

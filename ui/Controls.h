@@ -21,4 +21,7 @@ Label *PlaceLabel(QWidget *parent, const char *name, const QString &caption, int
 // Changes a control's text colour, and does nothing if it already has it.
 void SetTextColour(QWidget *widget, const QColor &colour);
 
+// Fills the control's background with the colour.
+void SetBackgroundColour(QWidget *widget, const QColor &colour);
+
 } // namespace controls

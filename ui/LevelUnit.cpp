@@ -45,6 +45,7 @@ TLevelForm::TLevelForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     LevelTrackBar->setInvertedAppearance(true);
     LevelTrackBar->setInvertedControls(true);
     connect(LevelTrackBar, &QSlider::valueChanged, this, &TLevelForm::LevelTrackBarChange);
+    LevelTrackBar->installEventFilter(this);
 
     Label2 = controls::PlaceLabel(this, "Label2", QStringLiteral("BRIGHT"), 11, 336);
     Button1 = MakeButton(this, "Button1", QStringLiteral("Accept"), 104, 152);
@@ -58,6 +59,23 @@ TLevelForm::TLevelForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 }
 
 void TLevelForm::LevelTrackBarChange(int position) { ValueLabel->setText(QString::number(position)); }
+
+// Inverted controls turn Left and Right round as well; on a vertical track
+// bar Left goes with Up, towards 0, and Right with Down, towards 127.
+bool TLevelForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != LevelTrackBar || event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Left:
+        LevelTrackBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Right:
+        LevelTrackBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    default:
+        return false;
+    }
+}
 
 void TLevelForm::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

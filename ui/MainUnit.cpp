@@ -10,9 +10,12 @@
 #include "SpotPanel.h"
 #include "WindowLook.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,10 +24,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cmath>
@@ -87,6 +93,13 @@ QFileDialog *MakeFileDialog(QWidget *parent, const char *name, QFileDialog::Acce
     dialog->setNameFilters({FileFilters[0], FileFilters[1]});
     dialog->selectNameFilter(FileFilters[0]);
     dialog->selectFile(InitialFileName);
+    // The name box's completion list is a window of its own: left open, it
+    // would stay on screen over the grid and swallow the user's next click.
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+        for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+            if (completer->popup())
+                completer->popup()->hide();
+    });
     return dialog;
 }
 
@@ -177,6 +190,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     }
     connect(PrevButton, &QPushButton::clicked, this, &TMainForm::PrevButtonClick);
     connect(NextButton, &QPushButton::clicked, this, &TMainForm::NextButtonClick);
+    PrevButton->installEventFilter(this);
+    NextButton->installEventFilter(this);
     setTabOrder(PrevButton, NextButton);
     PrevButton->setFocus();
 
@@ -233,6 +248,11 @@ void TMainForm::setVisible(bool visible) {
         shown_ = true;
         FormShow();
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+        QMainWindow::setVisible(visible);
+        // Every mouse event of the window passes here before Qt routes it
+        // to a control (see RoutePointer).
+        windowHandle()->installEventFilter(this);
+        return;
     }
     QMainWindow::setVisible(visible);
 }
@@ -259,7 +279,9 @@ void TMainForm::FormShow() {
         Register(label, QStringLiteral("TimeLabel%1").arg(slot));
         label->move(x - 6, 5);
         label->adjustSize();
-        label->setAutoFillBackground(true);
+        // The label's box is the ruler's own white, so the ruler reads as
+        // one white strip; being opaque, it keeps the mark from crossing the digits.
+        controls::SetBackgroundColour(label, look::White);
         controls::SetTextColour(label, look::Black);
         connect(label, &ClickableLabel::Clicked, this, &TMainForm::TimeLabelClick);
         x += SpotWidth + 1;
@@ -303,7 +325,6 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
         spot->SetColor(look::White);
         connect(spot, &SpotPanel::Clicked, this, &TMainForm::SpotClick);
         connect(spot, &SpotPanel::MouseMoved, this, &TMainForm::SpotMove);
-        connect(spot, &SpotPanel::PopupRequested, this, &TMainForm::SpotPopup);
         x += SpotWidth + 1;
     }
 }
@@ -385,19 +406,70 @@ void TMainForm::TimeLabelClick(QObject *sender) {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event) {
-    // A button's letter alone presses it while either button has the focus.
+    // A button's letter presses it with or without Shift: alone while either
+    // button has the focus, and with Alt always (Alt alone is the button's
+    // own shortcut, see eventFilter).
+    QPushButton *button = event->key() == Qt::Key_P ? PrevButton : event->key() == Qt::Key_N ? NextButton : nullptr;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool buttonFocused = focusWidget() == PrevButton || focusWidget() == NextButton;
-    if (buttonFocused && event->modifiers() == Qt::NoModifier) {
-        if (event->key() == Qt::Key_P) {
-            PrevButton->click();
-            return;
-        }
-        if (event->key() == Qt::Key_N) {
-            NextButton->click();
-            return;
-        }
+    const bool letterAlone = buttonFocused && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier);
+    if (button && (letterAlone || modifiers == (Qt::AltModifier | Qt::ShiftModifier))) {
+        button->click();
+        return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            return RoutePointer(static_cast<QMouseEvent *>(event));
+        default:
+            return false;
+        }
+    }
+    // Qt's own shortcut click is animated and drops presses that come within
+    // 100 ms of the last, so a held Alt+N would skip seconds; every key
+    // repeat steps once instead.
+    if (event->type() == QEvent::Shortcut && (watched == PrevButton || watched == NextButton) &&
+        !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        static_cast<QPushButton *>(watched)->click();
+        return true;
+    }
+    return false;
+}
+
+// Qt hands a release to the control that took the press, and turns a second
+// quick press anywhere nearby into a double click, withholding the press
+// itself. The grid wants neither: the pop-up follows the right button's
+// release wherever it was pressed, and two presses on different spots are
+// two clicks.
+bool TMainForm::RoutePointer(QMouseEvent *event) {
+    const QPoint global = event->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        pressBefore_ = lastPress_;
+        lastPress_ = {childAt(mapFromGlobal(global)), event->timestamp()};
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        const auto interval = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        if (pressBefore_.target == lastPress_.target && lastPress_.timestamp - pressBefore_.timestamp <= interval)
+            return false;
+        // Delivered as the plain press it is instead.
+        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(), event->globalPosition(),
+                          event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+        press.setTimestamp(event->timestamp());
+        QCoreApplication::sendEvent(windowHandle(), &press);
+        return true;
+    }
+    default:
+        if (event->button() == Qt::RightButton)
+            SpotPopup(global);
+        return false;
+    }
 }
 
 void TMainForm::Delay(int milliseconds) {

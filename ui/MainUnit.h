@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <array>
 
@@ -14,6 +15,7 @@ class ClickableLabel;
 class QFileDialog;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QAction;
 class QPushButton;
 class SpotPanel;
@@ -85,6 +87,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormShow();
@@ -111,4 +114,14 @@ private:
     bool shown_ = false;
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
+
+    // The control under each of the last two presses in the window, and when
+    // they came: a double click counts only when both presses hit one control.
+    struct Press {
+        QPointer<QWidget> target;
+        quint64 timestamp = 0;
+    };
+    Press lastPress_;
+    Press pressBefore_;
+    bool RoutePointer(QMouseEvent *event);
 };

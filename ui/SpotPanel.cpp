@@ -6,7 +6,8 @@
 
 SpotPanel::SpotPanel(QWidget *parent) : BevelPanel(parent, Bevel::Raised) {
     setFocusPolicy(Qt::NoFocus);
-    // Right-button events come to the spot itself; the pop-up opens on release.
+    // The pop-up opens on release of the right button, not on Qt's context
+    // menu event.
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
@@ -29,8 +30,9 @@ void SpotPanel::mousePressEvent(QMouseEvent *event) {
         leftPressed_ = true;
 }
 
-// The second press of a double click is no press, and its release is no
-// click: a double click acts as a single click.
+// The second press of a double click on this spot is no press, and its
+// release is no click: a double click acts as a single click. The main window
+// lets through only double clicks whose two presses hit the same control.
 void SpotPanel::mouseDoubleClickEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         leftPressed_ = false;
@@ -39,10 +41,6 @@ void SpotPanel::mouseDoubleClickEvent(QMouseEvent *event) {
 void SpotPanel::mouseMoveEvent(QMouseEvent *event) { emit MouseMoved(this, event->buttons()); }
 
 void SpotPanel::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::RightButton) {
-        emit PopupRequested(event->globalPosition().toPoint());
-        return;
-    }
     if (event->button() != Qt::LeftButton || !leftPressed_)
         return;
     leftPressed_ = false;

@@ -2,12 +2,10 @@
 
 #include "BevelPanel.h"
 
-#include <QPoint>
-
 // One grid cell: its colour is its state; on the level rows its tag holds
-// the level. Reports clicks, moves and pop-up requests with the mouse
-// semantics the grid relies on (see mouseDoubleClickEvent and
-// mouseReleaseEvent).
+// the level. Reports clicks and moves with the mouse semantics the grid
+// relies on (see mouseDoubleClickEvent and mouseReleaseEvent); the right
+// button is handled by the main window, as it does not capture.
 class SpotPanel final : public BevelPanel {
     Q_OBJECT
 public:
@@ -21,7 +19,6 @@ public:
 signals:
     void Clicked(SpotPanel *spot);
     void MouseMoved(SpotPanel *spot, Qt::MouseButtons buttons);
-    void PopupRequested(QPoint globalPosition);
 
 protected:
     bool event(QEvent *event) override;

@@ -1,6 +1,8 @@
-// Reads the real screen for the window test: prints the first y in a column
-// of screen pixels whose colour matches, or nothing if none does.
-// Usage: screen_probe X FROM_Y TO_Y R,G,B
+// Reads the real screen for the window tests.
+//   screen_probe first X FROM_Y TO_Y R,G,B
+//     prints the first y in a column of pixels whose colour matches; fails if none does
+//   screen_probe colours X Y WIDTH HEIGHT
+//     prints each colour found in the rectangle as R,G,B, one a line, sorted
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -8,24 +10,50 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <set>
+#include <tuple>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: screen_probe first X FROM_Y TO_Y R,G,B | colours X Y WIDTH HEIGHT\n");
+    return 2;
+}
+
+QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    const QStringList rgb = arguments.value(4).split(QLatin1Char(','));
-    if (arguments.size() != 5 || rgb.size() != 3) {
-        std::fprintf(stderr, "usage: screen_probe X FROM_Y TO_Y R,G,B\n");
-        return 2;
+    if (arguments.size() != 6)
+        return Usage();
+    const int x = arguments[2].toInt();
+    if (arguments[1] == QLatin1String("first")) {
+        const QStringList rgb = arguments[5].split(QLatin1Char(','));
+        if (rgb.size() != 3)
+            return Usage();
+        const QColor wanted(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+        const QImage screen = Screen();
+        for (int y = arguments[3].toInt(); y <= arguments[4].toInt() && y < screen.height(); ++y)
+            if (screen.pixelColor(x, y) == wanted) {
+                std::printf("%d\n", y);
+                return 0;
+            }
+        return 1;
     }
-    const int x = arguments[1].toInt();
-    const int from = arguments[2].toInt();
-    const int to = arguments[3].toInt();
-    const QColor wanted(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    for (int y = from; y <= to && y < screen.height(); ++y)
-        if (screen.pixelColor(x, y) == wanted) {
-            std::printf("%d\n", y);
-            return 0;
-        }
-    return 1;
+    if (arguments[1] == QLatin1String("colours")) {
+        const QImage area = Screen().copy(x, arguments[3].toInt(), arguments[4].toInt(), arguments[5].toInt());
+        std::set<std::tuple<int, int, int>> colours;
+        for (int y = 0; y < area.height(); ++y)
+            for (int column = 0; column < area.width(); ++column) {
+                const QColor colour = area.pixelColor(column, y);
+                colours.insert({colour.red(), colour.green(), colour.blue()});
+            }
+        for (const auto &[red, green, blue] : colours)
+            std::printf("%d,%d,%d\n", red, green, blue);
+        return 0;
+    }
+    return Usage();
 }

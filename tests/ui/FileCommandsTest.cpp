@@ -491,6 +491,8 @@ private slots:
         QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
         QTest::newRow("C") << int(Qt::Key_C) << int(Qt::NoModifier) << true;
         QTest::newRow("Alt+C") << int(Qt::Key_C) << int(Qt::AltModifier) << true;
+        QTest::newRow("Shift+C") << int(Qt::Key_C) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Alt+Shift+C") << int(Qt::Key_C) << int(Qt::AltModifier | Qt::ShiftModifier) << true;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
         QTest::newRow("another letter") << int(Qt::Key_X) << int(Qt::NoModifier) << false;
     }

@@ -304,6 +304,11 @@ private slots:
         QTest::newRow("Alt+P") << int(Qt::Key_P) << int(Qt::AltModifier) << true << 4;
         QTest::newRow("N alone") << int(Qt::Key_N) << int(Qt::NoModifier) << false << 6;
         QTest::newRow("P alone") << int(Qt::Key_P) << int(Qt::NoModifier) << true << 4;
+        QTest::newRow("Shift+N") << int(Qt::Key_N) << int(Qt::ShiftModifier) << false << 6;
+        QTest::newRow("Shift+P") << int(Qt::Key_P) << int(Qt::ShiftModifier) << true << 4;
+        QTest::newRow("Alt+Shift+N") << int(Qt::Key_N) << int(Qt::AltModifier | Qt::ShiftModifier) << false << 6;
+        QTest::newRow("Alt+Shift+P") << int(Qt::Key_P) << int(Qt::AltModifier | Qt::ShiftModifier) << true << 4;
+        QTest::newRow("Ctrl+N") << int(Qt::Key_N) << int(Qt::ControlModifier) << false << 5;
         QTest::newRow("Enter on Previous") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << 4;
         QTest::newRow("Enter on Next") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << 6;
         QTest::newRow("Space on Previous") << int(Qt::Key_Space) << int(Qt::NoModifier) << false << 4;
@@ -321,6 +326,27 @@ private slots:
         uitest::Key(form.get(), key, Qt::KeyboardModifiers(modifiers));
         // A mnemonic animates the press, so its click comes a moment later.
         QTRY_COMPARE(form->CurrentSecond, expectedSecond);
+    }
+
+    // Held down, Alt+N repeats faster than Qt's animated click lasts; every
+    // repeat must still step.
+    void heldAcceleratorStepsOnEveryRepeat() {
+        QApplication::setActiveWindow(form.get());
+        for (int repeat = 0; repeat < 5; ++repeat)
+            QTest::keyPress(form->windowHandle(), Qt::Key_N, Qt::AltModifier);
+        QTest::keyRelease(form->windowHandle(), Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(form->CurrentSecond, 6);
+    }
+
+    // The labels' boxes are the ruler's white: nothing of another colour
+    // shows in the ruler above the digits.
+    void rulerLabelsOnTheRulersWhite() {
+        const QImage ruler = form->TimePanel->grab().toImage();
+        for (int slot = 1; slot <= 30; ++slot) {
+            const QWidget *label = form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot));
+            for (int x = label->x(); x < label->x() + label->width(); ++x)
+                QCOMPARE(ruler.pixelColor(x, label->y()), look::White);
+        }
     }
 
     void onlyTheTwoButtonsTakeTheFocus() {

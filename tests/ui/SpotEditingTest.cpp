@@ -22,6 +22,7 @@ private:
     std::unique_ptr<TMainForm> form;
 
     SpotPanel *Spot(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
+    int SpotWidth() const { return Spot(1, 1)->width(); }
     static void SetLevelSpot(SpotPanel *spot, int level, const QColor &colour) {
         spot->SetTag(level);
         spot->SetColor(colour);
@@ -73,6 +74,23 @@ private slots:
         QCOMPARE(Spot(6, 3)->Color(), look::Blue);
         uitest::DoubleClick(Spot(6, 3));
         QCOMPARE(Spot(6, 3)->Color(), look::White);
+    }
+
+    // Two quick clicks across the edge two spots share are two clicks, not
+    // a double click on the second spot; on one spot they are a double click.
+    void quickClicks_data() {
+        QTest::addColumn<int>("secondSlot");
+        QTest::addColumn<int>("step");
+        QTest::newRow("neighbours") << 4 << 3;
+        QTest::newRow("same spot") << 3 << 0;
+    }
+    void quickClicks() {
+        QFETCH(int, secondSlot);
+        QFETCH(int, step);
+        const QPoint nearEdge = uitest::InWindow(Spot(6, 3), QPoint(SpotWidth() - 2, 12));
+        uitest::QuickClicks(form->windowHandle(), nearEdge, nearEdge + QPoint(step, 0));
+        QCOMPARE(Spot(6, 3)->Color(), look::Blue);
+        QCOMPARE(Spot(6, secondSlot)->Color(), look::Blue);
     }
 
     void dragEndingOnThePressedSpotLeavesItWhite() {
@@ -240,6 +258,9 @@ private slots:
         const int rejected = QDialog::Rejected;
         QTest::newRow("down moves one towards bright") << QList<int>{Qt::Key_Down} << 11 << open;
         QTest::newRow("up moves one towards dim") << QList<int>{Qt::Key_Up} << 9 << open;
+        QTest::newRow("left moves one towards dim") << QList<int>{Qt::Key_Left} << 9 << open;
+        QTest::newRow("right moves one towards bright") << QList<int>{Qt::Key_Right} << 11 << open;
+        QTest::newRow("home is dim") << QList<int>{Qt::Key_Home} << 0 << open;
         QTest::newRow("page down moves two") << QList<int>{Qt::Key_PageDown} << 12 << open;
         QTest::newRow("page up moves two") << QList<int>{Qt::Key_PageUp} << 8 << open;
         QTest::newRow("end is bright") << QList<int>{Qt::Key_End} << 127 << open;
@@ -336,6 +357,38 @@ private slots:
         askForToolTip(Spot(1, 3));
         QTest::qWait(50);
         QVERIFY(!QToolTip::isVisible());
+    }
+
+    // The right button does not capture: the spot under the release counts,
+    // wherever the press was.
+    void popupFollowsTheRightButtonsRelease_data() {
+        QTest::addColumn<QString>("pressedOn");
+        QTest::addColumn<bool>("releasedOnASpot");
+        QTest::newRow("gap, released on a spot") << "gap" << true;
+        QTest::newRow("row panel, released on a spot") << "panel" << true;
+        QTest::newRow("other spot, released on a spot") << "spot" << true;
+        QTest::newRow("spot, released on a gap") << "spot" << false;
+    }
+    void popupFollowsTheRightButtonsRelease() {
+        QFETCH(QString, pressedOn);
+        QFETCH(bool, releasedOnASpot);
+        SpotPanel *target = Spot(7, 9);
+        const QPoint gap = uitest::InWindow(Spot(7, 3), QPoint(SpotWidth(), 10));
+        const QPoint press = pressedOn == QLatin1String("gap")     ? gap
+                             : pressedOn == QLatin1String("panel") ? uitest::InWindow(form->OutPanel[6], QPoint(400, 0))
+                                                                   : uitest::InWindow(Spot(2, 2), QPoint(6, 6));
+        const QPoint release = releasedOnASpot ? uitest::InWindow(target, QPoint(6, 6)) : gap;
+        QTest::mousePress(form->windowHandle(), Qt::RightButton, Qt::NoModifier, press);
+        QTest::mouseMove(form->windowHandle(), release);
+        QTest::mouseRelease(form->windowHandle(), Qt::RightButton, Qt::NoModifier, release);
+        QCOMPARE(form->PopupMenu1->isVisible(), releasedOnASpot);
+        if (!releasedOnASpot)
+            return;
+        QTest::mouseClick(form->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          form->PopupMenu1->actionGeometry(form->SelectAllItem).center());
+        for (int slot = 1; slot <= 30; ++slot)
+            QCOMPARE(Spot(7, slot)->Color(), look::Blue);
+        QCOMPARE(Spot(2, 2)->Color(), look::White);
     }
 
     void popupOpensOnReleaseNotOnPress() {

@@ -35,6 +35,21 @@ inline void DoubleClick(QWidget *widget) {
                        InWindow(widget, CentreOf(widget)));
 }
 
+// Two left clicks in the window well within the double-click time, as a
+// quick hand gives them; QTest's own clicks are spaced to avoid exactly that.
+inline void QuickClicks(QWindow *window, QPoint first, QPoint second) {
+    for (const QPoint at : {first, second}) {
+        const QPointF global = window->mapToGlobal(at);
+        QTest::lastMouseTimestamp += 20;
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                            Qt::NoModifier, QTest::lastMouseTimestamp);
+        qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                            Qt::NoModifier, QTest::lastMouseTimestamp);
+    }
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    QCoreApplication::processEvents();
+}
+
 inline void Press(QWidget *widget, QPoint local) {
     QTest::mousePress(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(widget, local));
 }

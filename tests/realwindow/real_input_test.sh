@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The editor in a real X window under the input a user's hands give it:
+# file dialogs typed into and clicked, the right button pressed off a spot,
+# quick clicks on neighbouring spots, accelerator keys with Shift and held
+# down, the brightness slider's arrows. Checks what the saved file holds,
+# what stays on screen, and that nothing but scene files is written.
+# Usage: real_input_test.sh EDITOR SCREEN_PROBE
+EDITOR=$1 PROBE=$2
+source "$(dirname "$0")/session.sh"
+
+shows="$work/shows"
+mkdir -p "$shows"
+scene="$shows/scene.bin"
+blank_scene "$scene"
+put "$scene" 87 01                  # frame 30, output 1
+expected="$work/expected.bin"
+cp "$scene" "$expected"
+
+# file_dialog TITLE: waits for the dialog, then lets it list its folder.
+file_dialog() {
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -1) || true
+  [ -n "$dialog" ] || fail "the $1 dialog did not appear"
+  sleep 0.8
+}
+dialog_closed() { ! visible_windows | grep -qx "$dialog"; }
+# Nothing of a closed dialog may stay on screen, and the next click must act.
+expect_nothing_left() {
+  wait_until 3 only_main_window || fail "left on screen after the dialog closed: $(visible_windows | grep -vx "$window" | xargs -r -n1 xdotool getwindowgeometry | tr '\n' ' ')"
+}
+
+step="ruler labels on white"
+for slot in 1 5 30; do
+  colours=$("$PROBE" colours $(($(ruler_x "$slot") - 6)) $((grid_top + 5)) 12 1)
+  [ "$colours" = "255,255,255" ] || fail "ruler label $slot's box is not the ruler's white: $(echo $colours)"
+done
+
+step="Load, typed fast, Enter"
+file_menu l
+file_dialog "Load|Open"
+xdotool key ctrl+a
+xdotool type --delay 0 "$scene"
+xdotool key Return
+wait_until 5 dialog_closed || fail "the dialog did not close"
+expect_nothing_left
+click_spot 2 1                      # output 2, frame 30 beside the loaded output 1
+put "$expected" 87 03
+
+step="Load, typed slowly, cancelled by Escape"
+file_menu l
+file_dialog "Load|Open"
+xdotool key ctrl+a
+xdotool type --delay 120 "$shows/sc"
+sleep 0.5
+for _ in 1 2 3; do
+  dialog_closed && break
+  xdotool key Escape
+  sleep 0.4
+done
+dialog_closed || fail "Escape did not close the dialog"
+expect_nothing_left
+click_spot 5 2                      # output 5, frame 31
+put "$expected" 90 10
+
+step="Save As over an existing file, typed"
+file_menu a
+file_dialog "Save"
+xdotool key ctrl+a
+xdotool type --delay 30 "$scene"
+xdotool key Return
+wait_until 5 dialog_closed || fail "the dialog did not close"
+expect_nothing_left
+expect_bytes "$expected" "$scene" "Save As wrote other bytes"
+click_spot 6 2                      # output 6, frame 31: needs the next Save
+put "$expected" 90 30
+
+step="Save As, cancelled by a click on its button"
+file_menu a
+file_dialog "Save"
+xdotool key ctrl+a
+xdotool type --delay 60 "$shows/sc"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
+for _ in 1 2 3; do
+  dialog_closed && break
+  # Cancel is the lower of the two buttons at the dialog's right edge.
+  xdotool mousemove $((DIALOG_X + DIALOG_WIDTH - 50)) $((DIALOG_Y + DIALOG_HEIGHT - 22)) click 1
+  sleep 0.4
+done
+dialog_closed || fail "a click on Cancel did not close the dialog"
+expect_nothing_left
+click_spot 7 2                      # output 7, frame 31
+put "$expected" 90 70
+
+step="right button pressed on a gap, released over a spot"
+xdotool mousemove $(($(spot_x 3) + 12)) "$(spot_y 8)" mousedown 3
+xdotool mousemove "$(spot_x 9)" "$(spot_y 8)"
+sleep 0.2
+xdotool mouseup 3
+wait_until 3 bash -c "[ \$(xdotool search --onlyvisible --pid $editor_pid | wc -l) -ge 2 ]" || fail "no pop-up menu opened"
+menu=$(visible_windows | grep -vx "$window" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
+xdotool mousemove $((MENU_X + 20)) $((MENU_Y + 10)) click 1   # "Select All", the first item
+wait_until 3 only_main_window || fail "the pop-up menu stayed open"
+for slot in $(seq 1 30); do   # output 8 in every frame of second 1
+  offset=$((90 + 3 * slot - 6))
+  value=$(od -An -tx1 -j "$offset" -N1 "$expected" | tr -d ' ')
+  put "$expected" "$offset" "$(printf '%02x' $((0x$value | 0x80)))"
+done
+
+step="two quick clicks on neighbouring spots"
+# 3 pixels apart across the shared edge of slots 14 and 15, well within the
+# double-click time: two clicks, both spots on.
+xdotool mousemove $(($(spot_x 14) + 10)) "$(spot_y 1)" click 1 mousemove_relative 3 0 click 1
+sleep 0.6
+put "$expected" $((90 + 3 * 14 - 6)) 81
+put "$expected" $((90 + 3 * 15 - 6)) 81
+
+step="brightness slider arrows"
+click_spot 3 20
+wait_until 5 bash -c "[ \$(xdotool search --onlyvisible --pid $editor_pid | wc -l) -ge 2 ]" || fail "the brightness dialog did not open"
+xdotool key Right Right Right Left Down   # 0 -> 3 -> 2 -> 3
+xdotool key Tab Return                   # Accept
+wait_until 3 only_main_window || fail "the brightness dialog did not close"
+put "$expected" $((90 + 3 * 20 - 6 + 1)) 03
+
+step="Save"
+file_menu s
+wait_until 5 bash -c "cmp -s '$expected' '$scene'" || expect_bytes "$expected" "$scene" "Save wrote other bytes"
+
+step="accelerator letters with Shift, and Alt+N repeated fast"
+xdotool windowfocus --sync "$window"
+xdotool key --delay 30 --repeat 5 alt+n  # five steps, 30 ms apart: second 6
+sleep 0.3
+xdotool key shift+n shift+n shift+p      # focus is on a button: second 7
+xdotool key alt+shift+n alt+shift+p      # second 7
+sleep 0.3
+click_spot 1 1                           # output 1, slot 1 of second 7: frame 210
+put "$expected" $((3 * (210 - 1))) 01
+file_menu s
+wait_until 5 bash -c "cmp -s '$expected' '$scene'" || expect_bytes "$expected" "$scene" "the keys stepped to another second"
+
+step="About box closed by Shift+C and Alt+Shift+C"
+for keys in shift+c alt+shift+c; do
+  xdotool windowfocus --sync "$window"
+  xdotool key --window "$window" alt+h
+  sleep 0.4
+  xdotool key a
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^About$' | head -1) || true
+  [ -n "$dialog" ] || fail "the About box did not open"
+  sleep 0.3
+  xdotool key "$keys"
+  wait_until 3 dialog_closed || fail "$keys did not close the About box"
+done
+
+step="exiting"
+exit_editor
+
+step="nothing written but scene files"
+left=$(find "$home" -mindepth 1 | head)
+[ -z "$left" ] || fail "the editor wrote into its home folder: $left"
+echo "real input test passed"
