@@ -63,6 +63,22 @@ void SyncedPlainWrite() {
         std::abort();
 }
 
+// The least a durable replace of the file costs on this disk: a new file
+// written and flushed, renamed over the target, and the folder flushed so
+// that the new name survives a power cut.
+void DurableReplace() {
+    static const std::vector<std::uint8_t> image(scene::SceneFileBytes, 0x5A);
+    const std::string scratch = InFolder("replace.tmp");
+    const std::string target = InFolder("replaced.bin");
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, image.data(), image.size()) != ssize_t(image.size()) || ::fsync(fd) != 0 ||
+        ::close(fd) != 0 || ::rename(scratch.c_str(), target.c_str()) != 0)
+        std::abort();
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0 || ::fsync(directory) != 0 || ::close(directory) != 0)
+        std::abort();
+}
+
 void SaveScene() { scene::WriteSceneFile(InFolder("scene.bin"), form->Buffer); }
 
 void PlainRead() {
@@ -92,7 +108,7 @@ struct Comparison {
     const char *baselineName;
     std::function<void()> measured;
     std::function<void()> baseline;
-    double target;
+    double target;              // 0: shown for reference, with no target
     double absoluteLimitNs = 0; // a ceiling on the measured side too, where one is set
     double measuredNs = 0;
     double baselineNs = 0;
@@ -130,10 +146,15 @@ int missed = 0;
 
 void Report(const char *figure, double measuredNs, const char *baselineName, double baselineNs, double target) {
     const double ratio = measuredNs / baselineNs;
+    std::printf("%-28s %12.1f us   %-20s %12.1f us   ratio %6.3f   ", figure, measuredNs / 1e3, baselineName,
+                baselineNs / 1e3, ratio);
+    if (target <= 0) {
+        std::printf("for reference\n");
+        return;
+    }
     const bool met = ratio <= target;
     missed += met ? 0 : 1;
-    std::printf("%-28s %12.1f us   %-20s %12.1f us   ratio %6.3f   target <= %.2f   %s\n", figure, measuredNs / 1e3,
-                baselineName, baselineNs / 1e3, ratio, target, met ? "met" : "MISSED");
+    std::printf("target <= %.2f   %s\n", target, met ? "met" : "MISSED");
 }
 
 } // namespace
@@ -162,11 +183,13 @@ int main(int argc, char *argv[]) {
     comparisons = {
         {"step (store + show)", "one repaint", StepToOtherSecond, Repaint, 0.25, 1e6},
         {"step + repaint", "one repaint", StepAndRepaint, Repaint, 1.2},
-        {"save (crash-safe, flushed)", "plain write + fsync", SaveScene, SyncedPlainWrite, 1.3},
+        {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},
+        {"save (crash-safe, durable)", "plain write + fsync", SaveScene, SyncedPlainWrite, 0},
         {"load", "plain read", LoadScene, PlainRead, 1.5},
     };
     for (Comparison &comparison : comparisons)
-        benchmark::RegisterBenchmark(comparison.figure, RunComparison, &comparison)
+        benchmark::RegisterBenchmark((std::string(comparison.figure) + " vs " + comparison.baselineName).c_str(),
+                                     RunComparison, &comparison)
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(1.0);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,7 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -134,9 +137,31 @@ void WriteImage(int fd, const FrameBuffer &buffer, const std::string &path) {
     WriteAll(fd, filler.data() + fillerDone, filler.size() - fillerDone, path);
 }
 
-// Devices and pipes cannot be replaced by renaming; they take the bytes in place.
+// Pipes and sockets hold no file: opening one could wait for a peer forever,
+// and what passes through is no scene.
+bool CannotHoldAScene(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+SceneFileError NotASceneFile() { return SceneFileError::FromOsError(EACCES); }
+
+// Opens without waiting for a peer, refuses pipes and sockets, and then
+// makes the descriptor blocking again for the transfer.
+int OpenWithoutWaiting(const std::string &path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fd;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || CannotHoldAScene(info.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Devices cannot be replaced by renaming; they take the bytes in place.
 void WriteInPlace(const std::string &path, const FrameBuffer &buffer) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor file(OpenWithoutWaiting(path, O_WRONLY | O_TRUNC));
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
     WriteImage(file.Get(), buffer, path);
@@ -144,21 +169,146 @@ void WriteInPlace(const std::string &path, const FrameBuffer &buffer) {
         throw SceneFileError::CloseFailed();
 }
 
-// A new, uniquely named file beside the target; the umask applies to its
-// permission bits as it would to any newly created file.
-int CreateTemporaryBeside(const std::string &target, std::string &temporaryPath) {
+// The hidden name a save gives its new file just before it replaces the
+// target: ".<name>.saving-<pid>-<count>".
+std::string ScratchPrefix(const std::string &targetName) {
     static constexpr std::size_t longestKeptName = 200;
+    return "." + targetName.substr(0, longestKeptName) + ".saving-";
+}
+
+std::string NextScratchName(const std::string &targetName) {
     static std::atomic<unsigned> saves{0};
-    const std::string stem = FolderOf(target) + "/." + NameOf(target).substr(0, longestKeptName) + ".saving-" +
-                             std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = stem + std::to_string(saves++);
-        const int fd = ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+    return ScratchPrefix(targetName) + std::to_string(::getpid()) + "-" + std::to_string(saves++);
+}
+
+// The new scene's file beside the target. Where the file system allows, it
+// has no name while it is written, so a save killed meanwhile leaves nothing
+// behind; it is named only for the rename that replaces the target.
+class ScratchFile final {
+public:
+    ScratchFile(int folder, std::string targetName) : folder_(folder), targetName_(std::move(targetName)) {
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            const int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+                fd_ = fd;
+                return;
+            }
+        }
+        // No unnamed files here: a uniquely named one instead.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name_ = NextScratchName(targetName_);
+            fd_ = ::openat(folder_, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (fd_ >= 0 || errno != EEXIST)
+                return;
+        }
+        name_.clear();
+        errno = EEXIST;
     }
-    errno = EEXIST;
-    return -1;
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+    ~ScratchFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!name_.empty())
+            ::unlinkat(folder_, name_.c_str(), 0);
+    }
+
+    int Get() const { return fd_; }
+
+    // Gives an unnamed file its hidden name; returns false with errno set.
+    bool Name() {
+        if (!name_.empty())
+            return true;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = NextScratchName(targetName_);
+            if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                name_ = std::move(name);
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+    // Replaces the target; afterwards there is nothing left to remove.
+    bool ReplaceTarget() {
+        if (::renameat(folder_, name_.c_str(), folder_, targetName_.c_str()) != 0)
+            return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    int folder_;
+    std::string targetName_;
+    std::string name_; // empty while the file has none
+    int fd_ = -1;
+};
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that made a scratch file of this target, or 0 if the name is
+// not one a save of this target gives.
+pid_t ScratchOwner(std::string_view entry, const std::string &prefix) {
+    if (!entry.starts_with(prefix))
+        return 0;
+    entry.remove_prefix(prefix.size());
+    const auto dash = entry.find('-');
+    if (dash == std::string_view::npos || dash > 9 || !AllDigits(entry.substr(0, dash)) ||
+        !AllDigits(entry.substr(dash + 1)))
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dash))));
+}
+
+// Removes what interrupted saves of this target left behind: only files
+// named as a save of it names them, made by processes that no longer run.
+void RemoveLeftovers(int folder, const std::string &targetName) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR *entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return;
+    }
+    const std::string prefix = ScratchPrefix(targetName);
+    while (const dirent *entry = ::readdir(entries)) {
+        const pid_t owner = ScratchOwner(entry->d_name, prefix);
+        struct stat info {};
+        if (owner <= 0 || owner == ::getpid() || ProcessRuns(owner) ||
+            ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+// The folder the scratch file and the target live in, opened for reading
+// where the user may read it, so that it can be flushed.
+int OpenFolder(const std::string &path, bool &readable) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    readable = fd >= 0 || errno != EACCES;
+    return readable ? fd : ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Makes the folder's new entry durable. A folder the user may only write
+// into cannot be opened to flush it alone; its whole file system is
+// flushed instead, through the saved file.
+void FlushFolder(int folder, bool folderReadable, int savedFile) {
+    if ((folderReadable ? ::fsync(folder) : ::syncfs(savedFile)) != 0)
+        throw SceneFileError::FromOsError(errno);
 }
 
 } // namespace
@@ -173,6 +323,8 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
     if (exists) {
         if (S_ISDIR(existing.st_mode))
             throw SceneFileError::FromOsError(EISDIR);
+        if (CannotHoldAScene(existing.st_mode))
+            throw NotASceneFile();
         if (!S_ISREG(existing.st_mode))
             return WriteInPlace(target, buffer);
         // Replacing by rename only needs the folder to be writable; a file
@@ -181,36 +333,45 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
             throw ErrorForPath(errno, target);
     }
 
-    std::string temporaryPath;
-    FileDescriptor file(CreateTemporaryBeside(target, temporaryPath));
+    bool folderReadable = true;
+    FileDescriptor folder(OpenFolder(FolderOf(target), folderReadable));
+    if (folder.Get() < 0)
+        throw ErrorForPath(errno, target);
+
+    const std::string name = NameOf(target);
+    ScratchFile file(folder.Get(), name);
     if (file.Get() < 0)
         throw ErrorForPath(errno, target);
-    try {
-        if (exists) {
-            ::fchmod(file.Get(), existing.st_mode & 07777);
-            if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-                // Only a privileged saver can keep another user's ownership;
-                // anyone else becomes the owner, as with any copy.
-                [[maybe_unused]] const int kept = ::fchown(file.Get(), existing.st_uid, existing.st_gid);
-            }
+    if (exists) {
+        ::fchmod(file.Get(), existing.st_mode & 07777);
+        if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+            // Only a privileged saver can keep another user's ownership;
+            // anyone else becomes the owner, as with any copy.
+            [[maybe_unused]] const int kept = ::fchown(file.Get(), existing.st_uid, existing.st_gid);
         }
-        WriteImage(file.Get(), buffer, target);
-        if (::fsync(file.Get()) != 0)
-            throw SceneFileError::FromOsError(errno);
-        if (!file.Close())
-            throw SceneFileError::CloseFailed();
-        // The new content is on disk before its name replaces the old one,
-        // so the target holds one complete scene or the other at any moment.
-        if (::rename(temporaryPath.c_str(), target.c_str()) != 0)
-            throw ErrorForPath(errno, target);
-    } catch (...) {
-        ::unlink(temporaryPath.c_str());
-        throw;
     }
+    WriteImage(file.Get(), buffer, target);
+    // The new content is on disk before its name replaces the old one, so
+    // the target holds one complete scene or the other at any moment.
+    if (::fsync(file.Get()) != 0)
+        throw SceneFileError::FromOsError(errno);
+    if (!file.Name())
+        throw ErrorForPath(errno, target);
+    // Kept open past the rename only where the folder cannot be flushed alone.
+    FileDescriptor saved(folderReadable ? -1 : ::dup(file.Get()));
+    if (!file.Close())
+        throw SceneFileError::CloseFailed();
+    if (!file.ReplaceTarget())
+        throw ErrorForPath(errno, target);
+    FlushFolder(folder.Get(), folderReadable, saved.Get());
+    RemoveLeftovers(folder.Get(), name);
 }
 
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && CannotHoldAScene(info.st_mode))
+        throw NotASceneFile();
+    FileDescriptor file(OpenWithoutWaiting(path, O_RDONLY));
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
 

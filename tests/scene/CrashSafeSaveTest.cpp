@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,8 +41,16 @@ Bytes ReadBytes(const fs::path &path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+int FilesBeside(const fs::path &target) {
+    int count = 0;
+    for (const auto &entry : fs::directory_iterator(target.parent_path()))
+        count += entry.path() != target;
+    return count;
+}
+
 // A save killed at any moment leaves the target holding either the complete
-// old scene or the complete new one: never a mix, never a short file.
+// old scene or the complete new one: never a mix, never a short file. What
+// a killed save leaves beside it is gone after the next save.
 TEST(CrashSafeSaveTest, KilledSavesNeverLeaveAPartialFile) {
     std::string pattern = (fs::temp_directory_path() / "crash-save-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -64,6 +73,8 @@ TEST(CrashSafeSaveTest, KilledSavesNeverLeaveAPartialFile) {
     int kills = 0;
     int sawOld = 0;
     int sawFresh = 0;
+    int killsLeavingFiles = 0;
+    int mostFilesLeft = 0;
     for (; kills < maximumKills && std::chrono::steady_clock::now() < deadline; ++kills) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -85,10 +96,18 @@ TEST(CrashSafeSaveTest, KilledSavesNeverLeaveAPartialFile) {
                                       << " bytes of neither scene";
         sawOld += isOld;
         sawFresh += isFresh;
+        const int left = FilesBeside(target);
+        killsLeavingFiles += left > 0;
+        mostFilesLeft = std::max(mostFilesLeft, left);
     }
-    std::printf("%d saves killed: the target held the old scene %d times and the new one %d times\n", kills, sawOld,
-                sawFresh);
+    const int leftBeforeSave = FilesBeside(target);
+    WriteSceneFile(target, *fresh);
+    const int leftAfterSave = FilesBeside(target);
+    std::printf("%d saves killed: the target held the old scene %d times and the new one %d times; %d kills left "
+                "files beside it (at most %d at once, %d before the next save, %d after it)\n",
+                kills, sawOld, sawFresh, killsLeavingFiles, mostFilesLeft, leftBeforeSave, leftAfterSave);
     EXPECT_GE(kills, 50);
+    EXPECT_EQ(leftAfterSave, 0);
     fs::remove_all(folder);
 }
 

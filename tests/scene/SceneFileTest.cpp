@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +57,8 @@ std::string Describe(const SceneFileError &error) { return std::to_string(error.
 
 // Runs a file operation in a child process, optionally as an unprivileged
 // user (permission bits do not stop root) or with a resource limit, and
-// returns "ok" or the error's code and text.
+// returns "ok" or the error's code and text. An operation that has not
+// returned within ten seconds is killed and reported as hanging.
 std::string InChild(const std::function<void()> &operation, const std::function<void()> &prepare = {}) {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -76,12 +80,20 @@ std::string InChild(const std::function<void()> &operation, const std::function<
     ::close(channel[1]);
     std::string result;
     char chunk[256];
-    for (ssize_t got; (got = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+    pollfd answer{channel[0], POLLIN, 0};
+    bool hung = false;
+    while (!(hung = ::poll(&answer, 1, 10000) == 0)) {
+        const ssize_t got = ::read(channel[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
         result.append(chunk, static_cast<std::size_t>(got));
+    }
     ::close(channel[0]);
+    if (hung)
+        ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    return result;
+    return hung ? "hung" : result;
 }
 
 void DropPrivileges() {
@@ -370,6 +382,140 @@ TEST_F(SceneFileTest, SavingThroughALinkReplacesTheFileItPointsTo) {
 TEST_F(SceneFileTest, NameWithoutExtensionIsWrittenAsGiven) {
     WriteSceneFile(Path("scene"), FrameBuffer());
     EXPECT_EQ(Entries(), std::vector<std::string>{"scene"});
+}
+
+// Paths a file dialog can name that hold no file: Load and Save return at
+// once, refuse pipes and sockets, and leave the scene and the path as they
+// were; character devices read and take bytes like files.
+struct SpecialPathCase {
+    const char *name;
+    const char *device; // a device's path, or nullptr for a pipe or socket made in the folder
+    enum class Peer { None, SilentWriter, Socket } peer;
+    const char *load; // "ok" or the error's code and text
+    const char *save;
+    friend void PrintTo(const SpecialPathCase &special, std::ostream *out) { *out << special.name; }
+};
+
+class SpecialPathTest : public SceneFileTest, public testing::WithParamInterface<SpecialPathCase> {
+protected:
+    // Makes the path; descriptors that keep a peer alive go to held_.
+    fs::path Arrange() {
+        const SpecialPathCase &special = GetParam();
+        if (special.device)
+            return special.device;
+        const fs::path path = Path("special.bin");
+        if (special.peer == SpecialPathCase::Peer::Socket) {
+            const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            EXPECT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+            EXPECT_EQ(::listen(listening, 1), 0);
+            held_.push_back(listening);
+            return path;
+        }
+        EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0);
+        // Open for both ends, a peer that is there but never writes nor reads.
+        if (special.peer == SpecialPathCase::Peer::SilentWriter)
+            held_.push_back(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        return path;
+    }
+    void TearDown() override {
+        for (int fd : held_)
+            ::close(fd);
+        SceneFileTest::TearDown();
+    }
+    std::vector<int> held_;
+};
+
+TEST_P(SpecialPathTest, LoadReturnsAtOnceAndRefusesWhatHoldsNoScene) {
+    const fs::path path = Arrange();
+    const auto before = RandomBytes(BufferBytes, 21);
+    const std::string expected = GetParam().load;
+    EXPECT_EQ(InChild([&] {
+                  auto buffer = BufferOf(before);
+                  try {
+                      ReadSceneFile(path, *buffer);
+                  } catch (const SceneFileError &) {
+                      if (!(*buffer == *BufferOf(before)))
+                          throw SceneFileError(0, "the failed load changed the scene");
+                      throw;
+                  }
+                  if (!(*buffer == FrameBuffer()))
+                      throw SceneFileError(0, "a device loaded as something other than an empty scene");
+              }),
+              expected);
+}
+
+TEST_P(SpecialPathTest, SaveReturnsAtOnceAndRefusesWhatHoldsNoScene) {
+    const fs::path path = Arrange();
+    const auto type = fs::symlink_status(path).type();
+    const auto entries = Entries();
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, *BufferOf(RandomBytes(BufferBytes, 22))); }), GetParam().save);
+    EXPECT_EQ(fs::symlink_status(path).type(), type);
+    EXPECT_EQ(Entries(), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NonRegularPaths, SpecialPathTest,
+    testing::Values(SpecialPathCase{"PipeWithoutPeer", nullptr, SpecialPathCase::Peer::None, "5 File access denied",
+                                    "5 File access denied"},
+                    SpecialPathCase{"PipeWithSilentPeer", nullptr, SpecialPathCase::Peer::SilentWriter,
+                                    "5 File access denied", "5 File access denied"},
+                    SpecialPathCase{"Socket", nullptr, SpecialPathCase::Peer::Socket, "5 File access denied",
+                                    "5 File access denied"},
+                    SpecialPathCase{"DevZero", "/dev/zero", SpecialPathCase::Peer::None, "ok", "ok"},
+                    SpecialPathCase{"DevNull", "/dev/null", SpecialPathCase::Peer::None, "ok", "ok"},
+                    SpecialPathCase{"DevFull", "/dev/full", SpecialPathCase::Peer::None, "ok", "28 I/O error 28"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A folder the user may write into but not list still takes a durable save.
+TEST_F(SceneFileTest, UnlistableFolderTakesASave) {
+    fs::create_directory(Path("dropbox"));
+    fs::permissions(Path("dropbox"), fs::perms::owner_all | fs::perms::others_write | fs::perms::others_exec);
+    const auto path = Path("dropbox") / "new.bin";
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, *BufferOf(RandomBytes(BufferBytes, 23))); }, DropPrivileges), "ok");
+    EXPECT_EQ(fs::file_size(path), SceneFileBytes);
+}
+
+// A pid that ran in this test and no longer does.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The next successful save removes what interrupted saves of the same file
+// left behind, and nothing else.
+TEST_F(SceneFileTest, SaveRemovesOnlyItsOwnLeftovers) {
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    const std::vector<std::string> leftovers = {".scene.bin.saving-" + ended + "-0",
+                                                ".scene.bin.saving-" + ended + "-17"};
+    std::vector<std::string> kept = {
+        ".scene.bin.saving-" + running + "-3",   // its save may still be running
+        ".other.bin.saving-" + ended + "-1",     // another file's
+        ".scene.bin.saving-" + ended + "-1x",    // not the pattern
+        ".scene.bin.saving-" + ended,            // not the pattern
+        "scene.bin.saving-" + ended + "-1",      // not hidden
+        ".scene.bin.saving-" + ended + "-2.bak", // not the pattern
+        ".scene.bin.saving--1",                  // no process
+    };
+    for (const auto &name : leftovers)
+        WriteBytes(Path(name), {1});
+    for (const auto &name : kept)
+        WriteBytes(Path(name), {1});
+    const std::string link = ".scene.bin.saving-" + ended + "-5";
+    const std::string folder = ".scene.bin.saving-" + ended + "-6";
+    fs::create_symlink("scene.bin", Path(link)); // not a file the save made
+    fs::create_directory(Path(folder));
+    kept.insert(kept.end(), {link, folder, "scene.bin"});
+
+    WriteSceneFile(Path("scene.bin"), FrameBuffer());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Entries(), kept);
 }
 
 } // namespace

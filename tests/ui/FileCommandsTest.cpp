@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -376,6 +377,12 @@ private slots:
         QTest::newRow("save over a file made read-only") << "Save1"
                                                          << "locked.bin"
                                                          << "File access denied.";
+        QTest::newRow("load a pipe") << "Load1"
+                                     << "pipe.bin"
+                                     << "File access denied.";
+        QTest::newRow("save as onto a pipe") << "SaveAs1"
+                                             << "pipe.bin"
+                                             << "File access denied.";
     }
     void failures() {
         QFETCH(QString, command);
@@ -387,6 +394,9 @@ private slots:
         QFile::setPermissions(Path("locked.bin"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         WriteFile(Path("secret.bin"), old);
         QFile::setPermissions(Path("secret.bin"), QFile::WriteOwner);
+        const bool pipe = typed == QLatin1String("pipe.bin");
+        if (pipe)
+            QCOMPARE(::mkfifo(qPrintable(path), 0666), 0);
 
         // A scene that is not empty, shown at second 3, with a current file.
         form->Buffer.MarkEndOfScene(2, 2);
@@ -428,7 +438,11 @@ private slots:
         QCOMPARE(ReadFile(Path("locked.bin")), old);
         QStringList left = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         left.sort();
-        QCOMPARE(left, (QStringList{"locked.bin", "secret.bin"}));
+        QStringList expectedLeft{"locked.bin", "secret.bin"};
+        if (pipe)
+            expectedLeft.append(QStringLiteral("pipe.bin"));
+        expectedLeft.sort();
+        QCOMPARE(left, expectedLeft);
     }
 
     void applicationTitleComesFromTheProgramName_data() {
