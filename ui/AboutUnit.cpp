@@ -41,7 +41,9 @@ TAboutForm::TAboutForm(QWidget *parent)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(8, 8, 297, 137);
     Panel1->SetColor(look::White);
+    Panel1->setAccessibleName(QStringLiteral("Scene Editor"));
     Image1 = MakePicture(Panel1, "Image1", QStringLiteral(":/artwork/logo.png"), 51, 1);
+    Image1->setAccessibleName(QStringLiteral("Scene Editor logo"));
     Label1 = controls::PlaceLabel(Panel1, "Label1", QStringLiteral("Scene Editor"), 89, 89);
     Label1->setFont(look::WithPixelSize(font(), 19, true));
     Label1->adjustSize();
@@ -50,6 +52,7 @@ TAboutForm::TAboutForm(QWidget *parent)
     VersionLabel->resize(60, VersionLabel->height());
 
     Image2 = MakePicture(this, "Image2", QStringLiteral(":/artwork/emblem.png"), 47, 158);
+    Image2->setAccessibleName(QStringLiteral("Maker's emblem"));
     Label2 = controls::PlaceLabel(this, "Label2", QString::fromLatin1(maker::AddressLine1), 162, 180);
     Label3 = controls::PlaceLabel(this, "Label3", QString::fromLatin1(maker::AddressLine2), 162, 195);
     Label4 = controls::PlaceLabel(this, "Label4", QString::fromLatin1(maker::AddressLine3), 164, 211);

@@ -19,6 +19,7 @@ bool BevelPanel::AssignColor(const QColor &color) {
     if (color == color_)
         return false;
     color_ = color;
+    StateChanged();
     return true;
 }
 
@@ -26,6 +27,7 @@ bool BevelPanel::AssignCaption(const QString &caption) {
     if (caption == caption_)
         return false;
     caption_ = caption;
+    StateChanged();
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Called whenever the colour or the caption has changed.
+    virtual void StateChanged() {}
 
 private:
     Bevel outer_;

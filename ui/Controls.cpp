@@ -5,6 +5,10 @@
 
 namespace controls {
 
+QString ZeroPadded(int value, int width) {
+    return (QString(width, QLatin1Char('0')) + QString::number(value)).right(width);
+}
+
 void SetTextColour(QWidget *widget, const QColor &colour) {
     if (widget->palette().color(QPalette::WindowText) == colour)
         return;

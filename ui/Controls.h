@@ -18,6 +18,10 @@ Label *PlaceLabel(QWidget *parent, const char *name, const QString &caption, int
     return label;
 }
 
+// A decimal number with leading zeros to a fixed width: zeros put in front
+// of the digits and the rightmost width characters kept.
+QString ZeroPadded(int value, int width);
+
 // Changes a control's text colour, and does nothing if it already has it.
 void SetTextColour(QWidget *widget, const QColor &colour);
 

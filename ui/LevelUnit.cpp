@@ -35,6 +35,7 @@ TLevelForm::TLevelForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 
     LevelTrackBar = new QSlider(Qt::Vertical, this);
     LevelTrackBar->setObjectName(QStringLiteral("LevelTrackBar"));
+    LevelTrackBar->setAccessibleName(QStringLiteral("Brightness"));
     LevelTrackBar->setGeometry(16, 62, 41, 273);
     LevelTrackBar->setRange(0, 127);
     LevelTrackBar->setSingleStep(1);

@@ -56,11 +56,12 @@ const QString InitialFileName = QStringLiteral("001.BIN");
 
 int RoundHalfToEven(double value) { return static_cast<int>(std::lrint(value)); }
 
-QString ZeroPadded(int value, int width) {
-    return (QString(width, QLatin1Char('0')) + QString::number(value)).right(width);
-}
-
 QString SpotName(int row, int slot) { return QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot); }
+
+QString RulerLabelName(int slot, bool marked) {
+    const QString name = QStringLiteral("Slot ") + controls::ZeroPadded(slot, 2);
+    return marked ? name + QStringLiteral(", end of scene") : name;
+}
 
 // A millisecond counter that wraps at 2^32; differences are taken modulo 2^32.
 quint32 TickCount() {
@@ -128,7 +129,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     StatusBar1Panel->setObjectName(QStringLiteral("StatusBar1Panel"));
     StatusBar1Panel->setFixedWidth(StatusPanelWidth);
     StatusBar1Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar->setAccessibleName(QStringLiteral("Status bar"));
     statusBar->addWidget(StatusBar1Panel);
+    SetStatusText(QString());
     setStatusBar(statusBar);
 
     auto *client = new QWidget(this);
@@ -136,11 +139,13 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setCentralWidget(client);
+    client->setAccessibleName(QStringLiteral("Scene editor"));
 
     const QColor buttonFace = palette().color(QPalette::Button);
     Panel9 = new BevelPanel(client, BevelPanel::Bevel::Lowered);
     Panel9->setObjectName(QStringLiteral("Panel9"));
     Panel9->setFixedWidth(129);
+    Panel9->setAccessibleName(QStringLiteral("Outputs"));
     layout->addWidget(Panel9);
     for (int row = 1; row <= scene::OutputCount; ++row) {
         auto *label = new QLabel(QStringLiteral("Output %1").arg(row), Panel9);
@@ -156,16 +161,19 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     ScrollBox1 = new BevelPanel(client, BevelPanel::Bevel::Lowered);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->SetColor(look::SkyBlue);
+    ScrollBox1->setAccessibleName(QStringLiteral("Second view"));
     layout->addWidget(ScrollBox1, 1);
 
     TimePanel = new BevelPanel(ScrollBox1, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered);
     TimePanel->setObjectName(QStringLiteral("TimePanel"));
     TimePanel->SetColor(look::White);
+    TimePanel->setAccessibleName(QStringLiteral("Time ruler"));
     TimePanel->setGeometry(0, 0, 0, 23);
 
     for (int row = 1; row <= scene::OutputCount; ++row) {
         auto *panel = new BevelPanel(ScrollBox1, BevelPanel::Bevel::Lowered);
         panel->setObjectName(QStringLiteral("Out%1Panel").arg(row));
+        panel->setAccessibleName(QStringLiteral("Output %1 row").arg(row));
         panel->SetColor(buttonFace);
         panel->move(0, RowTop);
         OutPanel[row - 1] = panel;
@@ -203,6 +211,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::BuildMenus() {
     auto *menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar->setAccessibleName(QStringLiteral("Menu bar"));
     setMenuBar(menuBar);
     const auto addItem = [this](QMenu *menu, const char *name, const QString &caption, void (TMainForm::*handler)()) {
         QAction *item = menu->addAction(caption);
@@ -273,8 +282,9 @@ void TMainForm::FormShow() {
         Register(mark, QStringLiteral("TimeMark%1").arg(slot));
         mark->setGeometry(x, 1, 1, TimePanel->height());
         mark->SetColor(look::Black);
+        mark->setAccessibleName(QStringLiteral("Mark ") + controls::ZeroPadded(slot, 2));
 
-        auto *label = new ClickableLabel(ZeroPadded(slot, 2), TimePanel);
+        auto *label = new ClickableLabel(controls::ZeroPadded(slot, 2), TimePanel);
         timeLabels_[slot - 1] = label;
         Register(label, QStringLiteral("TimeLabel%1").arg(slot));
         label->move(x - 6, 5);
@@ -283,6 +293,7 @@ void TMainForm::FormShow() {
         // one white strip; being opaque, it keeps the mark from crossing the digits.
         controls::SetBackgroundColour(label, look::White);
         controls::SetTextColour(label, look::Black);
+        label->setAccessibleName(RulerLabelName(slot, false));
         connect(label, &ClickableLabel::Clicked, this, &TMainForm::TimeLabelClick);
         x += SpotWidth + 1;
     }
@@ -343,6 +354,7 @@ void TMainForm::PopulateFrames() {
         if (label->font().bold() != marked) {
             SetBold(label, marked);
             label->adjustSize();
+            label->setAccessibleName(RulerLabelName(slot, marked));
         }
         SetHint(label, marked ? EndOfSceneHint : MarkableHint);
         mark->SetColor(colour);
@@ -381,7 +393,7 @@ void TMainForm::PopulateBuffer() {
 }
 
 void TMainForm::ShowSecond() {
-    FrameLabel->setText(ZeroPadded(CurrentSecond, 5));
+    FrameLabel->setText(controls::ZeroPadded(CurrentSecond, 5));
     PopulateFrames();
 }
 
@@ -610,7 +622,11 @@ bool TMainForm::WriteBufferTo(const QString &path) {
     }
 }
 
-void TMainForm::SetStatusText(const QString &text) { StatusBar1Panel->setText(text); }
+void TMainForm::SetStatusText(const QString &text) {
+    StatusBar1Panel->setText(text);
+    StatusBar1Panel->setAccessibleName(QStringLiteral("Current file: ") +
+                                       (text.isEmpty() ? QStringLiteral("none") : text));
+}
 
 void TMainForm::Load1Click() {
     QString path;

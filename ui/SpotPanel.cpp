@@ -1,14 +1,76 @@
 #include "SpotPanel.h"
 
+#include "Controls.h"
+#include "FrameBuffer.h"
+#include "WindowLook.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
+namespace {
+
+// The spot's name is read when a screen reader asks for it, so it always
+// tells the current state and costs nothing while no reader listens.
+class AccessibleSpot final : public QAccessibleWidget {
+public:
+    explicit AccessibleSpot(SpotPanel *spot) : QAccessibleWidget(spot, QAccessible::Cell) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return static_cast<const SpotPanel *>(widget())->AccessibleName();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *AccessibleSpotFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("SpotPanel") && object->isWidgetType())
+        return new AccessibleSpot(static_cast<SpotPanel *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 SpotPanel::SpotPanel(QWidget *parent) : BevelPanel(parent, Bevel::Raised) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(AccessibleSpotFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::NoFocus);
     // The pop-up opens on release of the right button, not on Qt's context
     // menu event.
     setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void SpotPanel::SetTag(int tag) {
+    if (tag == tag_)
+        return;
+    tag_ = tag;
+    StateChanged();
+}
+
+QString SpotPanel::AccessibleName() const {
+    // Named Out<row>TimeSpot<slot>.
+    const QString name = objectName();
+    const int row = name.mid(3, 1).toInt();
+    const QString slot = controls::ZeroPadded(name.mid(12).toInt(), 2);
+    QString state;
+    if (!scene::IsLevelOutput(row))
+        state = Color() == look::Blue ? QStringLiteral("on") : QStringLiteral("off");
+    else if (Color() == look::Yellow)
+        state = QStringLiteral("level %1").arg(Tag());
+    else
+        state = Color() == look::Blue ? QStringLiteral("off, dragged over") : QStringLiteral("off");
+    return QStringLiteral("Output %1, slot %2: %3").arg(row).arg(slot, state);
+}
+
+void SpotPanel::StateChanged() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 bool SpotPanel::event(QEvent *event) {

@@ -12,9 +12,13 @@ public:
     explicit SpotPanel(QWidget *parent);
 
     int Tag() const { return tag_; }
-    void SetTag(int tag) { tag_ = tag; }
+    void SetTag(int tag);
     QString Hint() const { return hint_; }
     void SetHint(const QString &hint) { hint_ = hint; }
+
+    // What a screen reader says of the spot: its output, slot and state,
+    // for example "Output 3, slot 07: level 45".
+    QString AccessibleName() const;
 
 signals:
     void Clicked(SpotPanel *spot);
@@ -26,6 +30,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void StateChanged() override;
 
 private:
     int tag_ = 0;

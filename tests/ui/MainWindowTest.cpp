@@ -142,21 +142,7 @@ private slots:
         }
     }
 
-    void everyCaptionFitsItsControl() {
-        const auto widgets = form->findChildren<QWidget *>();
-        for (QWidget *widget : widgets) {
-            QString text;
-            if (auto *label = qobject_cast<QLabel *>(widget))
-                text = label->text();
-            else if (auto *button = qobject_cast<QPushButton *>(widget))
-                text = button->text().remove(QLatin1Char('&')) + QStringLiteral("  ");
-            if (text.isEmpty() || !widget->isVisible())
-                continue;
-            const QSize needed = widget->fontMetrics().size(Qt::TextSingleLine, text);
-            QVERIFY2(needed.width() <= widget->width() && widget->fontMetrics().ascent() <= widget->height(),
-                     qPrintable(widget->objectName()));
-        }
-    }
+    void everyCaptionFitsItsControl() { QCOMPARE(uitest::CaptionsThatDoNotFit(form.get()), QStringList()); }
 
     // Every spot state the grid can show survives being stored and shown again.
     void spotStatesRoundTripThroughTheBuffer() {

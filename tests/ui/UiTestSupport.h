@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -64,6 +66,25 @@ inline void Release(QWidget *widget, QPoint local) {
 
 inline void Key(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(window->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+}
+
+// The names of the visible labels and buttons whose caption does not fit
+// inside them in their own font.
+inline QStringList CaptionsThatDoNotFit(QWidget *window) {
+    QStringList overflowing;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *button = qobject_cast<QPushButton *>(widget))
+            text = button->text().remove(QLatin1Char('&')) + QStringLiteral("  ");
+        if (text.isEmpty() || !widget->isVisible())
+            continue;
+        const QSize needed = widget->fontMetrics().size(Qt::TextSingleLine, text);
+        if (needed.width() > widget->width() || widget->fontMetrics().ascent() > widget->height())
+            overflowing.append(widget->objectName());
+    }
+    return overflowing;
 }
 
 // Runs action on the next modal dialog of type Dialog once it is shown,

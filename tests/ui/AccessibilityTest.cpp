@@ -1,0 +1,134 @@
+#include "AboutUnit.h"
+#include "LevelUnit.h"
+#include "MainUnit.h"
+#include "SpotPanel.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QtTest>
+
+#include <memory>
+
+using scene::FrameOf;
+
+// What a screen reader is told of the window, read through QAccessible as a
+// reader reads it.
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> form;
+
+    static QString NameOf(QObject *object) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object);
+        return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<no interface>");
+    }
+    QString NameOf(int row, int slot) const { return NameOf(uitest::SpotOf(*form, row, slot)); }
+    // The visible controls of a window that a reader could not name.
+    static QStringList Unnamed(QWidget *window) {
+        QStringList unnamed;
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            if (widget->isVisible() && NameOf(widget).isEmpty())
+                unnamed.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                               widget->objectName());
+        return unnamed;
+    }
+    static QStringList ChildNames(QObject *object) {
+        QStringList names;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object);
+        for (int i = 0; i < accessible->childCount(); ++i)
+            if (accessible->child(i)->role() != QAccessible::Separator)
+                names.append(accessible->child(i)->text(QAccessible::Name));
+        return names;
+    }
+
+private slots:
+    void init() {
+        form = std::make_unique<TMainForm>();
+        form->SpotMoveWait = 50;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void everyVisibleControlHasAName() {
+        QCOMPARE(Unnamed(form.get()), QStringList());
+        QCOMPARE(NameOf(form->PrevButton), QStringLiteral("<< Previous"));
+        QCOMPARE(NameOf(form->NextButton), QStringLiteral("Next >>"));
+        QCOMPARE(ChildNames(form->menuBar()), (QStringList{"File", "Help"}));
+        QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("File1"))),
+                 (QStringList{"Load...", "Save", "Save As...", "New", "Exit"}));
+        QCOMPARE(ChildNames(form->PopupMenu1), (QStringList{"Select All", "Deselect All"}));
+        QCOMPARE(NameOf(form->StatusBar1Panel), QStringLiteral("Current file: none"));
+    }
+
+    void dialogsNameTheirControls() {
+        TLevelForm level(form.get());
+        level.show();
+        QCOMPARE(Unnamed(&level), QStringList());
+        QCOMPARE(NameOf(level.LevelTrackBar), QStringLiteral("Brightness"));
+        TAboutForm about(form.get());
+        about.show();
+        QCOMPARE(Unnamed(&about), QStringList());
+    }
+
+    void spotNamesTellOutputSlotAndState_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("level") << 3 << 7 << "Output 3, slot 07: level 45";
+        QTest::newRow("level read from a file") << 4 << 1 << "Output 4, slot 01: level 200";
+        QTest::newRow("level off") << 4 << 2 << "Output 4, slot 02: off";
+        QTest::newRow("switch on") << 1 << 12 << "Output 1, slot 12: on";
+        QTest::newRow("switch off") << 8 << 30 << "Output 8, slot 30: off";
+    }
+    void spotNamesTellOutputSlotAndState() {
+        QFETCH(int, row);
+        QFETCH(int, slot);
+        QFETCH(QString, expected);
+        form->Buffer.SetLevel(FrameOf(1, 7), 3, 45);
+        form->Buffer.SetLevel(FrameOf(1, 1), 4, 200);
+        form->Buffer.SetSwitch(FrameOf(1, 12), 1, true);
+        form->PopulateFrames();
+        QCOMPARE(NameOf(row, slot), expected);
+    }
+
+    // The name is the spot's state at the moment a reader asks, however it changed.
+    void spotNameFollowsEveryChange() {
+        uitest::Click(uitest::SpotOf(*form, 6, 3));
+        QCOMPARE(NameOf(6, 3), QStringLiteral("Output 6, slot 03: on"));
+
+        SpotPanel *level = uitest::SpotOf(*form, 3, 9);
+        uitest::WhenModal<TLevelForm>([](TLevelForm *dialog) {
+            dialog->LevelTrackBar->setValue(64);
+            uitest::Click(dialog->Button1);
+        });
+        uitest::Click(level);
+        QCOMPARE(NameOf(3, 9), QStringLiteral("Output 3, slot 09: level 64"));
+
+        uitest::Press(level, QPoint(5, 5));
+        uitest::MoveTo(level, QPoint(30, 5));
+        uitest::Release(level, QPoint(30, 5));
+        QCOMPARE(NameOf(3, 9), QStringLiteral("Output 3, slot 09: off, dragged over"));
+
+        form->NextButtonClick();
+        form->PrevButtonClick();
+        QCOMPARE(NameOf(6, 3), QStringLiteral("Output 6, slot 03: on"));
+        QCOMPARE(NameOf(3, 9), QStringLiteral("Output 3, slot 09: off"));
+    }
+
+    void rulerLabelsTellTheirSlotAndTheMark() {
+        QWidget *label = form->FindComponent(QStringLiteral("TimeLabel7"));
+        QCOMPARE(NameOf(label), QStringLiteral("Slot 07"));
+        uitest::Click(label);
+        QCOMPARE(NameOf(label), QStringLiteral("Slot 07, end of scene"));
+        uitest::Click(form->FindComponent(QStringLiteral("TimeLabel8")));
+        QCOMPARE(NameOf(label), QStringLiteral("Slot 07"));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "AccessibilityTest.moc"

@@ -1,0 +1,68 @@
+#include "MainUnit.h"
+#include "SpotPanel.h"
+#include "UiTestSupport.h"
+#include "WindowLook.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+// The window on a screen of twice the usual density (run with
+// QT_SCALE_FACTOR=2): twice the size in device pixels, every caption still
+// fitting, and the grid drawn on whole device pixels.
+class HighDensityTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> form;
+
+private slots:
+    void init() {
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void windowIsTwiceTheSizeInDevicePixels() {
+        QCOMPARE(form->devicePixelRatio(), 2.0);
+        QCOMPARE(form->size(), QSize(889, 423));
+        const QImage picture = form->grab().toImage();
+        QCOMPARE(picture.size(), QSize(2 * 889, 2 * 423));
+    }
+
+    void everyCaptionFits() { QCOMPARE(uitest::CaptionsThatDoNotFit(form.get()), QStringList()); }
+
+    // Across a row of spots every device pixel is one of the grid's own
+    // colours, none a blend of two; every stretch of one colour covers whole
+    // logical pixels, and a blue spot's face is 2 x 22 device pixels wide.
+    void gridStaysSharp() {
+        SpotPanel *first = uitest::SpotOf(*form, 1, 1);
+        uitest::Click(uitest::SpotOf(*form, 1, 2)); // a blue spot between white ones
+        const QImage row = form->OutPanel[0]->grab().toImage();
+        const QPalette palette = first->palette();
+        const std::set<QRgb> gridColours{look::White.rgb(), look::Blue.rgb(), palette.color(QPalette::Light).rgb(),
+                                         palette.color(QPalette::Dark).rgb(), form->OutPanel[0]->Color().rgb()};
+        const int y = 2 * (first->y() + first->height() / 2);
+        int run = 0;
+        int blueRun = 0;
+        const int end = 2 * 3 * 25;
+        for (int x = 0; x < end; ++x) {
+            const QRgb colour = row.pixel(x, y);
+            QVERIFY2(gridColours.count(colour), qPrintable(QStringLiteral("blended pixel at x %1").arg(x)));
+            ++run;
+            if (x + 1 < end && row.pixel(x + 1, y) == colour)
+                continue;
+            QVERIFY2(run % 2 == 0,
+                     qPrintable(QStringLiteral("a stretch of %1 device pixels ends at x %2").arg(run).arg(x)));
+            if (colour == look::Blue.rgb())
+                blueRun = run;
+            run = 0;
+        }
+        QCOMPARE(blueRun, 44);
+    }
+};
+
+QTEST_MAIN(HighDensityTest)
+#include "HighDensityTest.moc"
