@@ -267,7 +267,7 @@ void TMainForm::setVisible(bool visible) {
 }
 
 void TMainForm::FormShow() {
-    Version = QStringLiteral("0.3a");
+    Version = QStringLiteral(SCENE_EDITOR_VERSION);
     setWindowTitle(QStringLiteral("Kelvra Scene Editor v") + Version);
     CurrentFileName.clear();
     SpotWidth = 24;
