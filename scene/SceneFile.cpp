@@ -367,6 +367,13 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
     RemoveLeftovers(folder.Get(), name);
 }
 
+void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
+    const auto bytes = buffer.Bytes();
+    const std::size_t kept = std::min(image.size(), bytes.size());
+    std::copy_n(image.begin(), kept, bytes.begin());
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kept), bytes.end(), std::uint8_t{0});
+}
+
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && CannotHoldAScene(info.st_mode))

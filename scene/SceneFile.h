@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -35,5 +37,8 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer);
 // Replaces the buffer with the first BufferBytes bytes of the file; a short
 // file leaves the rest zero. On failure the buffer is left as it was.
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer);
+
+// The same for a file's bytes already in memory.
+void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer);
 
 } // namespace scene

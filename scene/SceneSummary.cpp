@@ -1,0 +1,130 @@
+#include "SceneSummary.h"
+
+#include <algorithm>
+
+namespace scene {
+
+namespace {
+
+constexpr int LastFrameInASecond = FrameOf(LastSecond, SlotsPerSecond);
+
+bool HoldsAnything(const FrameRecord &record) {
+    return record.OutputBits != 0 || record.Out3Level != 0 || record.Out4Level != 0;
+}
+
+// One output's state in a frame as a person reads it; the end-of-scene mark
+// counts as output 0.
+std::string StateText(const FrameBuffer &scene, int frame, int output) {
+    if (output == 0) {
+        const int mark = scene.Frame(frame).OutputBits & EndOfSceneBits;
+        return mark == EndOfSceneBits ? "marked"
+               : mark == 0            ? "unmarked"
+                                      : "stray mark bit " + std::to_string(mark == 0x04 ? 2 : 3);
+    }
+    if (IsLevelOutput(output))
+        return "level " + std::to_string(scene.Level(frame, output));
+    return scene.SwitchOn(frame, output) ? "on" : "off";
+}
+
+std::string Slots(int first, int last) {
+    return first == last ? "slot " + std::to_string(first)
+                         : "slots " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string Bytes(const FrameRecord &record) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : {record.OutputBits, record.Out3Level, record.Out4Level}) {
+        text += text.empty() ? "" : " ";
+        text += hex[byte >> 4];
+        text += hex[byte & 15];
+    }
+    return text;
+}
+
+} // namespace
+
+int SecondOf(int frame) { return frame >= FrameOf(1, 1) && frame <= LastFrameInASecond ? frame / SlotsPerSecond : 0; }
+
+int SlotOf(int frame) { return SecondOf(frame) ? frame % SlotsPerSecond + 1 : 0; }
+
+std::string DescribeFrame(int frame) {
+    const int second = SecondOf(frame);
+    return "frame " + std::to_string(frame) +
+           (second ? " (second " + std::to_string(second) + ", slot " + std::to_string(SlotOf(frame)) + ")"
+                   : " (outside any second)");
+}
+
+SceneSummary Summarize(const FrameBuffer &scene) {
+    SceneSummary summary;
+    for (int frame = 1; frame <= FrameCount; ++frame) {
+        const FrameRecord &record = scene.Frame(frame);
+        if (!HoldsAnything(record))
+            continue;
+        if (scene.IsMarked(frame))
+            summary.markedFrames.push_back(frame);
+        if (const int second = SecondOf(frame))
+            summary.lastSecondInUse = second;
+        else
+            summary.framesOutsideSecondsInUse.push_back(frame);
+        for (int output = 1; output <= OutputCount; ++output) {
+            OutputSummary &out = summary.outputs[output - 1];
+            if (IsLevelOutput(output)) {
+                const int level = scene.Level(frame, output);
+                out.framesOn += level > 0;
+                out.highestLevel = std::max(out.highestLevel, level);
+            } else {
+                out.framesOn += scene.SwitchOn(frame, output);
+            }
+        }
+    }
+    return summary;
+}
+
+std::vector<std::string> DescribeDifferences(const FrameBuffer &before, const FrameBuffer &after) {
+    std::vector<std::string> lines;
+    const auto differs = [&](int frame) {
+        const FrameRecord &a = before.Frame(frame);
+        const FrameRecord &b = after.Frame(frame);
+        return a.OutputBits != b.OutputBits || a.Out3Level != b.Out3Level || a.Out4Level != b.Out4Level;
+    };
+    for (int frame = 1; frame < FrameOf(1, 1); ++frame)
+        if (differs(frame))
+            lines.push_back(DescribeFrame(frame) + ": " + Bytes(before.Frame(frame)) + " -> " +
+                            Bytes(after.Frame(frame)));
+    for (int second = 1; second <= LastSecond; ++second) {
+        bool secondDiffers = false;
+        for (int slot = 1; slot <= SlotsPerSecond && !secondDiffers; ++slot)
+            secondDiffers = differs(FrameOf(second, slot));
+        if (!secondDiffers)
+            continue;
+        // Output 0 is the end-of-scene mark, then outputs 1 to 8.
+        for (int output = 0; output <= OutputCount; ++output) {
+            const std::string where = "second " + std::to_string(second) + ", " +
+                                      (output ? "output " + std::to_string(output) : "end of scene");
+            for (int slot = 1; slot <= SlotsPerSecond;) {
+                const int frame = FrameOf(second, slot);
+                const std::string from = StateText(before, frame, output);
+                const std::string to = StateText(after, frame, output);
+                int last = slot;
+                while (last < SlotsPerSecond && StateText(before, FrameOf(second, last + 1), output) == from &&
+                       StateText(after, FrameOf(second, last + 1), output) == to)
+                    ++last;
+                if (from != to) {
+                    // "level 64 -> 0": the word once, as a person would write it.
+                    const bool levels = from.starts_with("level ") && to.starts_with("level ");
+                    lines.push_back(where + ": " + Slots(slot, last) + " " + from + " -> " +
+                                    (levels ? to.substr(6) : to));
+                }
+                slot = last + 1;
+            }
+        }
+    }
+    for (int frame = LastFrameInASecond + 1; frame <= FrameCount; ++frame)
+        if (differs(frame))
+            lines.push_back(DescribeFrame(frame) + ": " + Bytes(before.Frame(frame)) + " -> " +
+                            Bytes(after.Frame(frame)));
+    return lines;
+}
+
+} // namespace scene

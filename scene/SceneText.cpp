@@ -1,0 +1,440 @@
+#include "SceneText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace scene {
+
+TextImportError::TextImportError(int line, int column, const std::string &message)
+    : std::runtime_error(std::to_string(line) + ":" + std::to_string(column) + ": " + message), line_(line),
+      column_(column), message_(message) {}
+
+namespace {
+
+// Columns in the order an export writes them.
+enum Column { Frame, Second, Slot, Out1, Out8 = Out1 + 7, End, StrayMarkBit, ColumnCount };
+
+constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
+    "frame", "second", "slot", "out1", "out2", "out3", "out4", "out5", "out6", "out7", "out8", "end", "stray_mark_bit"};
+
+constexpr int LastFrameInASecond = FrameOf(LastSecond, SlotsPerSecond);
+constexpr std::uint8_t MarkBit2 = 0x04;
+constexpr std::uint8_t MarkBit3 = 0x08;
+
+bool InASecond(int frame) { return frame >= FrameOf(1, 1) && frame <= LastFrameInASecond; }
+
+// The columns' values of one frame; a value the text left out is nullopt.
+using Fields = std::array<std::optional<unsigned>, ColumnCount>;
+
+Fields FieldsOf(const FrameBuffer &scene, int frame) {
+    const FrameRecord &record = scene.Frame(frame);
+    Fields fields;
+    fields[Frame] = frame;
+    if (InASecond(frame)) {
+        fields[Second] = frame / SlotsPerSecond;
+        fields[Slot] = frame % SlotsPerSecond + 1;
+    }
+    for (int output = 1; output <= OutputCount; ++output)
+        fields[Out1 + output - 1] =
+            IsLevelOutput(output) ? scene.Level(frame, output) : unsigned(scene.SwitchOn(frame, output));
+    const auto mark = record.OutputBits & EndOfSceneBits;
+    fields[End] = mark == EndOfSceneBits;
+    if (mark == MarkBit2 || mark == MarkBit3)
+        fields[StrayMarkBit] = mark == MarkBit2 ? 2 : 3;
+    return fields;
+}
+
+bool HoldsAnything(const FrameRecord &record) {
+    return record.OutputBits != 0 || record.Out3Level != 0 || record.Out4Level != 0;
+}
+
+void Append(std::string &text, unsigned value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+void AppendCsvRecord(std::string &text, const Fields &fields) {
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (column > 0)
+            text.push_back(',');
+        if (fields[column])
+            Append(text, *fields[column]);
+    }
+    text.push_back('\n');
+}
+
+void AppendJsonRecord(std::string &text, const Fields &fields) {
+    text.append("{");
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (column == StrayMarkBit && !fields[column])
+            continue;
+        if (column > 0)
+            text.append(", ");
+        text.push_back('"');
+        text.append(ColumnNames[column]);
+        text.append("\": ");
+        if (fields[column])
+            Append(text, *fields[column]);
+        else
+            text.append("null");
+    }
+    text.push_back('}');
+}
+
+// Where a value was found, for messages.
+struct Position {
+    int line = 1;
+    int column = 1;
+};
+
+[[noreturn]] void Fail(Position at, const std::string &message) { throw TextImportError(at.line, at.column, message); }
+
+// Collects records into a scene, checking each against the others.
+class SceneBuilder final {
+public:
+    SceneBuilder() : firstSeenOn_(FrameCount + 1, 0) {}
+
+    void Add(const Fields &fields, const std::array<Position, ColumnCount> &at, Position record) {
+        const int frame = FrameFrom(fields, at, record);
+        if (firstSeenOn_[frame] != 0)
+            Fail(at[fields[Frame] ? Frame : Second], "frame " + std::to_string(frame) +
+                                                         " is listed twice (first on line " +
+                                                         std::to_string(firstSeenOn_[frame]) + ")");
+        firstSeenOn_[frame] = record.line;
+
+        std::uint8_t bits = 0;
+        for (int output = 1; output <= OutputCount; ++output) {
+            const int column = Out1 + output - 1;
+            const unsigned value = fields[column].value_or(0);
+            const std::string name(ColumnNames[column]);
+            if (IsLevelOutput(output)) {
+                if (value > 255)
+                    Fail(at[column], name + " is " + std::to_string(value) + ", expected a level from 0 to 255");
+                scene_.SetLevel(frame, output, static_cast<std::uint8_t>(value));
+            } else {
+                if (value > 1)
+                    Fail(at[column], name + " is " + std::to_string(value) + ", expected 0 or 1");
+                bits = static_cast<std::uint8_t>(bits | (value ? SwitchMask(output) : 0));
+            }
+        }
+        const unsigned end = fields[End].value_or(0);
+        if (end > 1)
+            Fail(at[End], "end is " + std::to_string(end) + ", expected 0 or 1");
+        if (end)
+            bits |= EndOfSceneBits;
+        if (fields[StrayMarkBit]) {
+            const unsigned bit = *fields[StrayMarkBit];
+            if (bit != 2 && bit != 3)
+                Fail(at[StrayMarkBit], "stray_mark_bit is " + std::to_string(bit) + ", expected 2, 3 or nothing");
+            if (end)
+                Fail(at[StrayMarkBit], "stray_mark_bit is given for a frame whose end is 1, expected nothing: a "
+                                       "marked frame has both mark bits");
+            bits |= bit == 2 ? MarkBit2 : MarkBit3;
+        }
+        scene_.Frame(frame).OutputBits = bits;
+    }
+
+    FrameBuffer &Scene() { return scene_; }
+
+private:
+    static int FrameFrom(const Fields &fields, const std::array<Position, ColumnCount> &at, Position record) {
+        const bool placed = fields[Second] || fields[Slot];
+        if (placed && !(fields[Second] && fields[Slot]))
+            Fail(at[fields[Second] ? Slot : Second], "a second needs a slot and a slot a second");
+        if (placed) {
+            if (*fields[Second] < 1 || *fields[Second] > unsigned(LastSecond))
+                Fail(at[Second],
+                     "second " + std::to_string(*fields[Second]) + " is outside 1 to " + std::to_string(LastSecond));
+            if (*fields[Slot] < 1 || *fields[Slot] > unsigned(SlotsPerSecond))
+                Fail(at[Slot],
+                     "slot " + std::to_string(*fields[Slot]) + " is outside 1 to " + std::to_string(SlotsPerSecond));
+        }
+        if (!fields[Frame]) {
+            if (!placed)
+                Fail(record, "no frame given, expected a frame number or a second and a slot");
+            return FrameOf(int(*fields[Second]), int(*fields[Slot]));
+        }
+        const unsigned frame = *fields[Frame];
+        if (frame < 1 || frame > unsigned(FrameCount))
+            Fail(at[Frame], "frame " + std::to_string(frame) + " is outside 1 to " + std::to_string(FrameCount));
+        if (placed) {
+            const int named = FrameOf(int(*fields[Second]), int(*fields[Slot]));
+            if (named != int(frame))
+                Fail(at[Second], "second " + std::to_string(*fields[Second]) + ", slot " +
+                                     std::to_string(*fields[Slot]) + " is frame " + std::to_string(named) +
+                                     ", not frame " + std::to_string(frame));
+        }
+        return int(frame);
+    }
+
+    FrameBuffer scene_;
+    std::vector<int> firstSeenOn_; // by frame: the line that listed it, or 0
+};
+
+std::string Shown(std::string_view text) {
+    constexpr std::size_t longest = 24;
+    return "'" + std::string(text.substr(0, longest)) + (text.size() > longest ? "...'" : "'");
+}
+
+// ---- CSV ----
+
+struct CsvField {
+    std::string_view text;
+    int column;
+};
+
+std::string_view Trimmed(std::string_view text, int &column) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+        ++column;
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    // Spreadsheets may quote every cell.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        text = text.substr(1, text.size() - 2);
+        ++column;
+    }
+    return text;
+}
+
+std::vector<CsvField> SplitCsv(std::string_view line) {
+    std::vector<CsvField> fields;
+    int column = 1;
+    for (;;) {
+        const auto comma = line.find(',');
+        const std::string_view raw = line.substr(0, comma);
+        int start = column;
+        fields.push_back({Trimmed(raw, start), start});
+        if (comma == std::string_view::npos)
+            return fields;
+        line.remove_prefix(comma + 1);
+        column += int(comma) + 1;
+    }
+}
+
+std::optional<unsigned> WholeNumber(const CsvField &field, Position at) {
+    if (field.text.empty())
+        return std::nullopt;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(field.text.data(), field.text.data() + field.text.size(), value);
+    if (error == std::errc::result_out_of_range)
+        Fail(at, "found " + Shown(field.text) + ", a number far too large");
+    if (error != std::errc() || end != field.text.data() + field.text.size())
+        Fail(at, "found " + Shown(field.text) + ", expected a whole number");
+    return value;
+}
+
+void ImportCsv(std::string_view text, SceneBuilder &builder) {
+    if (text.starts_with("\xEF\xBB\xBF")) // a byte-order mark some spreadsheets write
+        text.remove_prefix(3);
+    std::vector<int> columnOf; // by field index
+    int lineNumber = 0;
+    bool headerSeen = false;
+    while (!text.empty()) {
+        ++lineNumber;
+        const auto newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos)
+            continue;
+        const std::vector<CsvField> fields = SplitCsv(line);
+
+        if (!headerSeen) {
+            headerSeen = true;
+            std::array<bool, ColumnCount> named{};
+            for (const CsvField &field : fields) {
+                const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), field.text);
+                if (found == ColumnNames.end())
+                    Fail({lineNumber, field.column},
+                         "unknown column " + Shown(field.text) +
+                             ", expected frame, second, slot, out1 to out8, end or stray_mark_bit");
+                const int column = int(found - ColumnNames.begin());
+                if (named[column])
+                    Fail({lineNumber, field.column}, "column " + Shown(field.text) + " is named twice");
+                named[column] = true;
+                columnOf.push_back(column);
+            }
+            if (!named[Frame] && !(named[Second] && named[Slot]))
+                Fail({lineNumber, 1}, "the header names neither 'frame' nor 'second' and 'slot'");
+            continue;
+        }
+
+        if (fields.size() != columnOf.size())
+            Fail({lineNumber, fields.size() > columnOf.size() ? fields[columnOf.size()].column : int(line.size()) + 1},
+                 "found " + std::to_string(fields.size()) + " fields, expected " + std::to_string(columnOf.size()) +
+                     " as in the header");
+        Fields values;
+        std::array<Position, ColumnCount> at;
+        at.fill({lineNumber, 1});
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const int column = columnOf[i];
+            at[column] = {lineNumber, fields[i].column};
+            values[column] = WholeNumber(fields[i], at[column]);
+        }
+        builder.Add(values, at, {lineNumber, 1});
+    }
+    if (!headerSeen)
+        Fail({lineNumber + 1, 1}, "no header line, expected the column names");
+}
+
+// ---- JSON ----
+
+Position PositionOf(std::string_view text, std::size_t offset) {
+    Position at;
+    for (std::size_t i = 0; i < std::min(offset, text.size()); ++i) {
+        if (text[i] == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else {
+            ++at.column;
+        }
+    }
+    return at;
+}
+
+// Where each object inside the top-level object's array starts, in order:
+// the JSON parser keeps no positions, so records are found again by a scan.
+std::vector<std::size_t> RecordOffsets(std::string_view text) {
+    std::vector<std::size_t> offsets;
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[') {
+            if (c == '{' && depth == 2)
+                offsets.push_back(i);
+            ++depth;
+        } else if (c == '}' || c == ']')
+            --depth;
+    }
+    return offsets;
+}
+
+void ImportJson(std::string_view text, SceneBuilder &builder) {
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error &error) {
+        std::string reason = error.what();
+        const auto detail = reason.find("syntax error");
+        Fail(PositionOf(text, error.byte > 0 ? error.byte - 1 : 0),
+             detail == std::string::npos ? reason : reason.substr(detail));
+    }
+    const Position top = PositionOf(text, std::min(text.size(), text.find_first_not_of(" \t\r\n")));
+    if (!document.is_object())
+        Fail(top, "expected an object with a \"frames\" array");
+    for (const auto &[key, value] : document.items())
+        if (key != "frames")
+            Fail(top, "unknown key " + Shown(key) + ", expected only \"frames\"");
+    const auto frames = document.find("frames");
+    if (frames == document.end() || !frames->is_array())
+        Fail(top, "expected an object with a \"frames\" array");
+
+    const std::vector<std::size_t> offsets = RecordOffsets(text);
+    // Records come in text order, so their positions are counted on from the last.
+    Position at;
+    std::size_t counted = 0;
+    for (std::size_t index = 0; index < frames->size(); ++index) {
+        const nlohmann::json &record = (*frames)[index];
+        if (index < offsets.size()) {
+            const Position step = PositionOf(text.substr(counted), offsets[index] - counted);
+            at = step.line > 1 ? Position{at.line + step.line - 1, step.column}
+                               : Position{at.line, at.column + step.column - 1};
+            counted = offsets[index];
+        }
+        const std::string which = "record " + std::to_string(index + 1);
+        if (!record.is_object())
+            Fail(at, which + " is not an object, expected {\"frame\": ...}");
+        Fields values;
+        for (const auto &[key, value] : record.items()) {
+            const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), key);
+            if (found == ColumnNames.end())
+                Fail(at, which + ": unknown key " + Shown(key) +
+                             ", expected frame, second, slot, out1 to out8, end or stray_mark_bit");
+            const int column = int(found - ColumnNames.begin());
+            if (value.is_null())
+                continue;
+            if (!value.is_number_unsigned())
+                Fail(at, which + ": " + key + " is " + Shown(value.dump()) + ", expected a whole number");
+            const auto number = value.get<std::uint64_t>();
+            if (number > 0xFFFFFFFFu)
+                Fail(at, which + ": " + key + " is " + Shown(value.dump()) + ", a number far too large");
+            values[column] = unsigned(number);
+        }
+        std::array<Position, ColumnCount> columns;
+        columns.fill(at);
+        builder.Add(values, columns, at);
+    }
+}
+
+} // namespace
+
+void ExportText(const FrameBuffer &scene, std::ostream &out, const ExportOptions &options) {
+    const bool csv = options.format == TextFormat::Csv;
+    std::string text;
+    text.reserve(1 << 16);
+    if (csv) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            text.append(column > 0 ? "," : "");
+            text.append(ColumnNames[column]);
+        }
+        text.push_back('\n');
+    } else {
+        text.append("{\"frames\": [");
+    }
+    bool first = true;
+    for (int frame = 1; frame <= FrameCount; ++frame) {
+        if (!options.allFrames && !HoldsAnything(scene.Frame(frame)))
+            continue;
+        const Fields fields = FieldsOf(scene, frame);
+        if (csv) {
+            AppendCsvRecord(text, fields);
+        } else {
+            text.append(first ? "\n" : ",\n");
+            AppendJsonRecord(text, fields);
+        }
+        first = false;
+        if (text.size() > (1 << 16) - 256) {
+            out.write(text.data(), std::streamsize(text.size()));
+            text.clear();
+        }
+    }
+    if (!csv)
+        text.append("\n]}\n");
+    out.write(text.data(), std::streamsize(text.size()));
+}
+
+TextFormat GuessTextFormat(std::string_view text) {
+    const auto start = text.find_first_not_of(" \t\r\n");
+    return start != std::string_view::npos && text[start] == '{' ? TextFormat::Json : TextFormat::Csv;
+}
+
+void ImportText(std::string_view text, TextFormat format, FrameBuffer &scene) {
+    SceneBuilder builder;
+    if (format == TextFormat::Csv)
+        ImportCsv(text, builder);
+    else
+        ImportJson(text, builder);
+    scene.Swap(builder.Scene());
+}
+
+} // namespace scene
