@@ -1,0 +1,233 @@
+#include "SceneText.h"
+#include "SceneRender.h"
+#include "SceneSummary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace scene {
+namespace {
+
+std::string Exported(const FrameBuffer &scene, TextFormat format, bool all) {
+    std::ostringstream out;
+    ExportText(scene, out, {format, all});
+    return out.str();
+}
+
+std::unique_ptr<FrameBuffer> Imported(const std::string &text, TextFormat format) {
+    auto scene = std::make_unique<FrameBuffer>();
+    ImportText(text, format, *scene);
+    return scene;
+}
+
+// Scenes that between them hold every kind of byte: every value of the
+// switch byte (stray mark bits and several marks among them), levels above
+// 127, and frames outside any second.
+struct CraftedScene {
+    const char *name;
+    std::function<void(FrameBuffer &)> fill;
+    friend void PrintTo(const CraftedScene &scene, std::ostream *out) { *out << scene.name; }
+};
+
+const CraftedScene CraftedScenes[] = {
+    {"Empty", [](FrameBuffer &) {}},
+    {"EveryByteInEveryPlace",
+     [](FrameBuffer &scene) {
+         for (int frame = 1; frame <= FrameCount; ++frame)
+             scene.Frame(frame) = {std::uint8_t(frame), std::uint8_t(frame * 7), std::uint8_t(255 - frame)};
+     }},
+    {"StrayMarkBitsAndSeveralMarks",
+     [](FrameBuffer &scene) {
+         scene.Frame(1).OutputBits = 0x04;
+         scene.Frame(29).OutputBits = 0x08;
+         scene.Frame(FrameOf(3, 5)).OutputBits = 0x0C;
+         scene.Frame(FrameOf(9, 30)).OutputBits = 0xFF;
+         scene.Frame(FrameCount).OutputBits = 0x0C;
+     }},
+    {"OnlyOutsideAnySecond",
+     [](FrameBuffer &scene) {
+         scene.Frame(7) = {0x01, 200, 0};
+         scene.Frame(FrameOf(LastSecond, SlotsPerSecond) + 1) = {0, 0, 128};
+     }},
+    {"Random",
+     [](FrameBuffer &scene) {
+         std::mt19937 random(7);
+         for (auto &byte : scene.Bytes())
+             byte = std::uint8_t(random());
+     }},
+};
+
+class RoundTripTest : public testing::TestWithParam<CraftedScene> {};
+
+TEST_P(RoundTripTest, ImportOfAnExportGivesBackEveryByte) {
+    FrameBuffer scene;
+    GetParam().fill(scene);
+    for (const TextFormat format : {TextFormat::Csv, TextFormat::Json})
+        for (const bool all : {false, true}) {
+            const std::string text = Exported(scene, format, all);
+            EXPECT_EQ(GuessTextFormat(text), format);
+            EXPECT_TRUE(*Imported(text, format) == scene)
+                << (format == TextFormat::Csv ? "csv" : "json") << (all ? " --all" : "");
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RoundTripTest, testing::ValuesIn(CraftedScenes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SceneTextTest, ColumnsAPersonCanRead) {
+    FrameBuffer scene;
+    scene.Frame(FrameOf(3, 5)) = {0x0C | 0x01 | 0x80, 64, 200};
+    scene.Frame(2).OutputBits = 0x08;
+    EXPECT_EQ(Exported(scene, TextFormat::Csv, false),
+              "frame,second,slot,out1,out2,out3,out4,out5,out6,out7,out8,end,stray_mark_bit\n"
+              "2,,,0,0,0,0,0,0,0,0,0,3\n"
+              "94,3,5,1,0,64,200,0,0,0,1,1,\n");
+    const std::string every = Exported(FrameBuffer(), TextFormat::Csv, true);
+    EXPECT_EQ(std::count(every.begin(), every.end(), '\n'), 1 + FrameCount);
+    EXPECT_NE(every.find("\n29,,,0,0,0,0,0,0,0,0,0,\n30,1,1,0,"), std::string::npos);
+    EXPECT_TRUE(every.ends_with("\n43690,,,0,0,0,0,0,0,0,0,0,\n"));
+}
+
+// What a spreadsheet or a script may write, beyond what export writes.
+TEST(SceneTextTest, CsvAsPeopleWriteIt) {
+    const std::string text = "\xEF\xBB\xBF"
+                             "slot, second, out3,end\r\n"
+                             "\r\n"
+                             "\"5\",\"3\",\"127\",1\r\n"
+                             "1,2,,0\r\n";
+    const auto scene = Imported(text, TextFormat::Csv);
+    FrameBuffer expected;
+    expected.Frame(FrameOf(3, 5)) = {0x0C, 127, 0};
+    EXPECT_TRUE(*scene == expected);
+}
+
+struct BadText {
+    const char *name;
+    TextFormat format;
+    const char *text;
+    const char *expected; // line:column: message
+    friend void PrintTo(const BadText &bad, std::ostream *out) { *out << bad.name; }
+};
+
+constexpr const char *Header = "frame,second,slot,out1,out2,out3,out4,out5,out6,out7,out8,end,stray_mark_bit\n";
+
+class BadTextTest : public testing::TestWithParam<BadText> {};
+
+TEST_P(BadTextTest, IsRefusedWithWhereAndWhatWasExpected) {
+    const BadText &bad = GetParam();
+    FrameBuffer scene;
+    scene.MarkEndOfScene(2, 2);
+    const FrameBuffer before = scene;
+    try {
+        ImportText(bad.text, bad.format, scene);
+        FAIL() << "imported";
+    } catch (const TextImportError &error) {
+        EXPECT_EQ(std::string(error.what()), bad.expected);
+    }
+    EXPECT_TRUE(scene == before);
+}
+
+const std::string LevelTooHigh = std::string(Header) + "94,3,5,0,0,256,0,0,0,0,0,0,\n";
+const std::string DuplicateFrame = std::string(Header) + "94,3,5,1,0,0,0,0,0,0,0,0,\n95,3,6,0,0,0,0,0,0,0,0,0,\n"
+                                                         "94,,,0,0,0,0,0,0,0,0,0,\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadTextTest,
+    testing::Values(
+        BadText{"Empty", TextFormat::Csv, "", "1:1: no header line, expected the column names"},
+        BadText{"UnknownColumn", TextFormat::Csv, "frame,out9\n",
+                "1:7: unknown column 'out9', expected frame, second, slot, out1 to out8, end or stray_mark_bit"},
+        BadText{"ColumnTwice", TextFormat::Csv, "frame,out1,out1\n", "1:12: column 'out1' is named twice"},
+        BadText{"NoFrameColumn", TextFormat::Csv, "second,out1\n",
+                "1:1: the header names neither 'frame' nor 'second' and 'slot'"},
+        BadText{"LevelAbove255", TextFormat::Csv, LevelTooHigh.c_str(),
+                "2:12: out3 is 256, expected a level from 0 to 255"},
+        BadText{"SwitchNotZeroOrOne", TextFormat::Csv, "frame,out5\n40,2\n", "2:4: out5 is 2, expected 0 or 1"},
+        BadText{"FrameZero", TextFormat::Csv, "frame\n0\n", "2:1: frame 0 is outside 1 to 43690"},
+        BadText{"FrameBeyondTheBuffer", TextFormat::Csv, "frame\n43691\n", "2:1: frame 43691 is outside 1 to 43690"},
+        BadText{"DuplicateFrame", TextFormat::Csv, DuplicateFrame.c_str(),
+                "4:1: frame 94 is listed twice (first on line 2)"},
+        BadText{"SecondAndSlotDisagreeWithFrame", TextFormat::Csv, "frame,second,slot\n95,3,5\n",
+                "2:4: second 3, slot 5 is frame 94, not frame 95"},
+        BadText{"SlotOutOfRange", TextFormat::Csv, "second,slot\n3,31\n", "2:3: slot 31 is outside 1 to 30"},
+        BadText{"SecondBeyondTheLast", TextFormat::Csv, "second,slot\n1456,1\n",
+                "2:1: second 1456 is outside 1 to 1455"},
+        BadText{"NotANumber", TextFormat::Csv, "frame,out1\n30,yes\n", "2:4: found 'yes', expected a whole number"},
+        BadText{"NegativeNumber", TextFormat::Csv, "frame,out3\n30,-1\n", "2:4: found '-1', expected a whole number"},
+        BadText{"HugeNumber", TextFormat::Csv, "frame\n99999999999999999999\n",
+                "2:1: found '99999999999999999999', a number far too large"},
+        BadText{"TooFewFields", TextFormat::Csv, "frame,out1,out2\n30,1\n",
+                "2:5: found 2 fields, expected 3 as in the header"},
+        BadText{"TooManyFields", TextFormat::Csv, "frame,out1\n30,1,1\n",
+                "2:6: found 3 fields, expected 2 as in the header"},
+        BadText{"StrayBitNotTwoOrThree", TextFormat::Csv, "frame,stray_mark_bit\n30,4\n",
+                "2:4: stray_mark_bit is 4, expected 2, 3 or nothing"},
+        BadText{"StrayBitOnAMarkedFrame", TextFormat::Csv, "frame,end,stray_mark_bit\n30,1,2\n",
+                "2:6: stray_mark_bit is given for a frame whose end is 1, expected nothing: a marked frame has both "
+                "mark bits"},
+        BadText{"NoFrameInARecord", TextFormat::Csv, "frame,second,slot\n,,\n",
+                "2:1: no frame given, expected a frame number or a second and a slot"},
+        BadText{"JsonSyntax", TextFormat::Json, "{\"frames\": [\n{\"frame\": 30,}\n]}",
+                "2:14: syntax error while parsing object key - unexpected '}'; expected string literal"},
+        BadText{"JsonNotAnObject", TextFormat::Json, "  [1]", "1:3: expected an object with a \"frames\" array"},
+        BadText{"JsonUnknownTopKey", TextFormat::Json, "{\"frames\": [], \"seconds\": 1}",
+                "1:1: unknown key 'seconds', expected only \"frames\""},
+        BadText{"JsonLevelAbove255", TextFormat::Json,
+                "{\"frames\": [\n  {\"frame\": 30},\n  {\"frame\": 31, \"out4\": 300}\n]}",
+                "3:3: out4 is 300, expected a level from 0 to 255"},
+        BadText{"JsonNotANumber", TextFormat::Json, "{\"frames\": [{\"frame\": \"30\"}]}",
+                "1:13: record 1: frame is '\"30\"', expected a whole number"},
+        BadText{"JsonUnknownKey", TextFormat::Json, "{\"frames\": [{\"frame\": 30, \"brightness\": 3}]}",
+                "1:13: record 1: unknown key 'brightness', expected frame, second, slot, out1 to out8, end or "
+                "stray_mark_bit"},
+        BadText{"JsonDuplicateFrame", TextFormat::Json, "{\"frames\": [{\"frame\": 30},\n{\"frame\": 30}]}",
+                "2:1: frame 30 is listed twice (first on line 1)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SceneSummaryTest, TellsMarksUseOfEachOutputAndFramesOutsideSeconds) {
+    FrameBuffer scene;
+    EXPECT_EQ(Summarize(scene).lastSecondInUse, 0);
+    scene.Frame(FrameOf(3, 5)).OutputBits = 0x0C;
+    scene.Frame(FrameOf(12, 1)) = {0x01, 127, 0};
+    scene.Frame(FrameOf(12, 2)) = {0x01, 200, 5};
+    scene.Frame(3).OutputBits = 0x0C;
+    scene.Frame(FrameCount) = {0, 0, 1};
+    const SceneSummary summary = Summarize(scene);
+    EXPECT_EQ(summary.markedFrames, (std::vector<int>{3, FrameOf(3, 5)}));
+    EXPECT_EQ(summary.lastSecondInUse, 12);
+    EXPECT_EQ(summary.outputs[0].framesOn, 2);
+    EXPECT_EQ(summary.outputs[2].framesOn, 2);
+    EXPECT_EQ(summary.outputs[2].highestLevel, 200);
+    EXPECT_EQ(summary.outputs[3].framesOn, 2);
+    EXPECT_EQ(summary.outputs[3].highestLevel, 5);
+    EXPECT_EQ(summary.outputs[7].framesOn, 0);
+    EXPECT_EQ(summary.framesOutsideSecondsInUse, (std::vector<int>{3, FrameCount}));
+    EXPECT_EQ(DescribeFrame(94), "frame 94 (second 3, slot 5)");
+    EXPECT_EQ(DescribeFrame(43680), "frame 43680 (outside any second)");
+}
+
+TEST(SceneDiffTest, GroupsBySecondAndOutput) {
+    FrameBuffer before;
+    FrameBuffer after;
+    for (int slot = 4; slot <= 9; ++slot)
+        before.SetLevel(FrameOf(12, slot), 3, 64);
+    after.SetSwitch(FrameOf(2, 1), 1, true);
+    after.SetSwitch(FrameOf(2, 2), 1, true);
+    after.MarkEndOfScene(3, 5);
+    before.Frame(7).OutputBits = 0x04;
+    EXPECT_TRUE(DescribeDifferences(before, before).empty());
+    EXPECT_EQ(DescribeDifferences(before, after), (std::vector<std::string>{
+                                                      "frame 7 (outside any second): 04 00 00 -> 00 00 00",
+                                                      "second 2, output 1: slots 1-2 off -> on",
+                                                      "second 3, end of scene: slot 5 unmarked -> marked",
+                                                      "second 12, output 3: slots 4-9 level 64 -> 0",
+                                                  }));
+}
+
+} // namespace
+} // namespace scene

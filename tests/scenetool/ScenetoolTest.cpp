@@ -1,0 +1,232 @@
+// scenetool as people use it: a separate process, files and pipes,
+// standard output and error, and its exit statuses.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+constexpr int SceneFileBytes = 131072;
+constexpr int FrameBytes = 131070;
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray error;
+};
+
+Run Scenetool(const QStringList &arguments, const QByteArray &input = {}) {
+    QProcess process;
+    process.start(qEnvironmentVariable("SCENETOOL"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(20000))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+// A scene file with a byte set at each of the given offsets.
+QByteArray Scene(std::initializer_list<std::pair<int, char>> bytes, int size = SceneFileBytes) {
+    QByteArray scene(size, '\0');
+    for (const auto &[offset, value] : bytes)
+        scene[offset] = value;
+    return scene;
+}
+
+int OffsetOf(int frame) { return 3 * (frame - 1); }
+int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
+
+} // namespace
+
+class ScenetoolTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+
+    QString Write(const QString &name, const QByteArray &bytes) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture");
+        return file.fileName();
+    }
+    static QByteArray Read(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Output 1 on in frame 30, output 3 at 200 in frame 94 which is also the
+    // end of the scene, and output 5 on in frame 5, outside any second.
+    const QByteArray fixture = Scene({{OffsetOf(30), 0x01},
+                                      {OffsetOf(FrameOf(3, 5)), 0x0C},
+                                      {OffsetOf(FrameOf(3, 5)) + 1, char(200)},
+                                      {OffsetOf(5), 0x10},
+                                      {FrameBytes, 0x12}});
+
+private slots:
+    void helpAndVersion() {
+        const Run help = Scenetool({"--help"});
+        QCOMPARE(help.status, 0);
+        for (const char *command : {"info", "export", "import", "diff", "render"}) {
+            QVERIFY(help.out.contains(command));
+            QCOMPARE(Scenetool({command, "--help"}).status, 0);
+        }
+        const Run version = Scenetool({"--version"});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out.trimmed(), QByteArray("scenetool 0.3a"));
+    }
+
+    void badCommandLines_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"play"};
+        QTest::newRow("missing file") << QStringList{"info"};
+        QTest::newRow("unknown format") << QStringList{"export", "x.bin", "--format", "xml"};
+        QTest::newRow("import without output") << QStringList{"import", "x.csv"};
+    }
+    void badCommandLines() {
+        QFETCH(QStringList, arguments);
+        const Run run = Scenetool(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!run.error.isEmpty());
+    }
+
+    void infoAsText() {
+        const Run run = Scenetool({"info", Write("scene.bin", fixture)});
+        QCOMPARE(run.status, 0);
+        for (const char *line :
+             {"size: 131072 bytes\n", "end of scene: frame 94 (second 3, slot 5)\n", "last second in use: 3\n",
+              "output 1: 1 frame on\n", "output 3: 1 frame with a level, highest 200\n", "output 8: 0 frames on\n",
+              "frames outside any second: frame 5 holds something\n", "filler bytes: 12 00 (hold something)\n"})
+            QVERIFY2(run.out.contains(line), line);
+        QVERIFY(!run.out.contains("warning"));
+    }
+
+    void infoAsJson() {
+        const Run run = Scenetool({"info", "--json", Write("short.bin", Scene({{OffsetOf(30), 0x0C}}, 90))});
+        QCOMPARE(run.status, 0);
+        const QJsonObject info = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(info["size"].toInt(), 90);
+        QVERIFY(info["size_warning"].isString());
+        QCOMPARE(info["end_of_scene"].toArray().at(0).toObject()["frame"].toInt(), 30);
+        QCOMPARE(info["end_of_scene"].toArray().at(0).toObject()["second"].toInt(), 1);
+        QCOMPARE(info["last_second_in_use"].toInt(), 1);
+        QCOMPARE(info["outputs"].toArray().size(), 8);
+        QVERIFY(info["outputs"].toArray().at(0).toObject()["highest_level"].isNull());
+        QCOMPARE(info["outputs"].toArray().at(2).toObject()["highest_level"].toInt(), 0);
+        QVERIFY(info["filler"].isNull());
+    }
+
+    // Through pipes both ways: export to standard output, import from
+    // standard input to standard output.
+    void exportThenImportThroughPipes_data() {
+        QTest::addColumn<QStringList>("exportOptions");
+        QTest::newRow("csv") << QStringList{};
+        QTest::newRow("csv, every frame") << QStringList{"--all"};
+        QTest::newRow("json") << QStringList{"--format", "json"};
+    }
+    void exportThenImportThroughPipes() {
+        QFETCH(QStringList, exportOptions);
+        const Run exported = Scenetool(QStringList{"export", "-"} + exportOptions, fixture);
+        QCOMPARE(exported.status, 0);
+        const Run imported = Scenetool({"import", "-", "-o", "-"}, exported.out);
+        QCOMPARE(imported.status, 0);
+        QCOMPARE(imported.out.size(), SceneFileBytes);
+        QCOMPARE(imported.out.left(FrameBytes), fixture.left(FrameBytes));
+    }
+
+    void importSavesAsTheEditorSaves() {
+        const QString text = Write("scene.csv", "second,slot,out6\n2,30,1\n");
+        const QString target = folder.filePath("made.bin");
+        QCOMPARE(Scenetool({"import", text, "-o", target}).status, 0);
+        QCOMPARE(Read(target), Scene({{OffsetOf(FrameOf(2, 30)), 0x20}}));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+    }
+
+    // Bad text is reported on standard error with its place, and nothing is
+    // written or changed.
+    void importRefusesBadText() {
+        const QString text = Write("bad.csv", "frame,out3\n30,64\n31,300\n");
+        const QString target = Write("kept.bin", fixture);
+        const Run run = Scenetool({"import", text, "-o", target});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromUtf8(run.error), text + ":3:4: error: out3 is 300, expected a level from 0 to 255\n");
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(Read(target), fixture);
+        QCOMPARE(Scenetool({"import", text, "-o", folder.filePath("new.bin")}).status, 2);
+        QVERIFY(!QFile::exists(folder.filePath("new.bin")));
+    }
+
+    void diffStatuses() {
+        const QString a = Write("a.bin", fixture);
+        const QString same = Write("same.bin", fixture);
+        QByteArray changed = fixture;
+        changed[OffsetOf(FrameOf(12, 4)) + 2] = 64;
+        changed[OffsetOf(FrameOf(12, 5)) + 2] = 64;
+        const QString b = Write("b.bin", changed);
+
+        const Run equal = Scenetool({"diff", a, same});
+        QCOMPARE(equal.status, 0);
+        QVERIFY(equal.out.isEmpty());
+        const Run different = Scenetool({"diff", a, "-"}, changed);
+        QCOMPARE(different.status, 1);
+        QCOMPARE(different.out, QByteArray("second 12, output 4: slots 4-5 level 0 -> 64\n"));
+        const Run missing = Scenetool({"diff", a, folder.filePath("none.bin")});
+        QCOMPARE(missing.status, 2);
+        QVERIFY(missing.error.startsWith("scenetool: cannot read"));
+        QCOMPARE(Scenetool({"diff", b, a}).status, 1);
+    }
+
+    // The picture is read back as XML: one label per second, a bar per run
+    // of frames on, shades with their level, and the red line of the mark.
+    void renderDrawsTheScene() {
+        QByteArray scene = fixture;
+        for (int slot = 1; slot <= 30; ++slot)
+            scene[OffsetOf(FrameOf(2, slot))] = 0x02;
+        const QString path = Write("picture.bin", scene);
+        const Run run = Scenetool({"render", path, "-o", "-", "--from", "1", "--to", "4"});
+        QCOMPARE(run.status, 0);
+
+        QXmlStreamReader svg(run.out);
+        QStringList seconds;
+        QList<QPair<int, int>> bars;   // output, first frame
+        QList<QPair<int, int>> shades; // frame, level
+        QList<int> marks;
+        bool rooted = false;
+        while (!svg.atEnd()) {
+            if (svg.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = svg.attributes();
+            const auto number = [&](const char *name) { return attributes.value(QLatin1String(name)).toInt(); };
+            const QStringView kind = attributes.value(QLatin1String("class"));
+            rooted |= svg.name() == QLatin1String("svg");
+            if (svg.name() == QLatin1String("text") && kind == QLatin1String("second"))
+                seconds.append(svg.readElementText());
+            else if (kind == QLatin1String("on"))
+                bars.append({number("data-output"), number("data-frame")});
+            else if (kind == QLatin1String("level"))
+                shades.append({number("data-frame"), number("data-level")});
+            else if (kind == QLatin1String("end"))
+                marks.append(number("data-frame"));
+        }
+        QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+        QVERIFY(rooted);
+        QCOMPARE(seconds, (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(bars, (QList<QPair<int, int>>{{1, 30}, {2, FrameOf(2, 1)}}));
+        QCOMPARE(shades, (QList<QPair<int, int>>{{FrameOf(3, 5), 200}}));
+        QCOMPARE(marks, QList<int>{FrameOf(3, 5)});
+
+        QCOMPARE(Scenetool({"render", path, "-o", "-", "--to", "1456"}).status, 2);
+        QCOMPARE(Scenetool({"render", path, "-o", "-", "--from", "5", "--to", "4"}).status, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(ScenetoolTest)
+#include "ScenetoolTest.moc"
