@@ -1,7 +1,7 @@
 // Measures the editor's hot paths against a physical floor measured in the
-// same run. Each pair is interleaved, iteration by iteration, so that the
-// noise of a shared machine falls on both sides alike; medians are compared.
+// same run (see PairedComparison.h).
 #include "MainUnit.h"
+#include "PairedComparison.h"
 #include "SceneFile.h"
 
 #include <benchmark/benchmark.h>
@@ -12,13 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace paired;
 
 TMainForm *form = nullptr;
 fs::path folder;
@@ -92,69 +90,10 @@ void PlainRead() {
 
 void LoadScene() { scene::ReadSceneFile(InFolder("scene.bin"), form->Buffer); }
 
-double NanosecondsOf(const std::function<void()> &operation) {
-    const auto start = Clock::now();
-    operation();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> samples) {
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
-}
-
-struct Comparison {
-    const char *figure;
-    const char *baselineName;
-    std::function<void()> measured;
-    std::function<void()> baseline;
-    double target;              // 0: shown for reference, with no target
-    double absoluteLimitNs = 0; // a ceiling on the measured side too, where one is set
-    double measuredNs = 0;
-    double baselineNs = 0;
-};
-
-std::vector<Comparison> comparisons;
-
-void RunComparison(benchmark::State &state, Comparison *comparison) {
-    std::vector<double> measured;
-    std::vector<double> baseline;
-    bool baselineFirst = true;
-    for (auto _ : state) {
-        // Alternate the order so that neither side always runs on a warm cache.
-        if (baselineFirst)
-            baseline.push_back(NanosecondsOf(comparison->baseline));
-        measured.push_back(NanosecondsOf(comparison->measured));
-        if (!baselineFirst)
-            baseline.push_back(NanosecondsOf(comparison->baseline));
-        baselineFirst = !baselineFirst;
-    }
-    comparison->measuredNs = Median(measured);
-    comparison->baselineNs = Median(baseline);
-    state.counters["measured_us"] = comparison->measuredNs / 1e3;
-    state.counters["baseline_us"] = comparison->baselineNs / 1e3;
-    state.counters["ratio"] = comparison->measuredNs / comparison->baselineNs;
-}
-
 double ProcessCpuSeconds() {
     timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-int missed = 0;
-
-void Report(const char *figure, double measuredNs, const char *baselineName, double baselineNs, double target) {
-    const double ratio = measuredNs / baselineNs;
-    std::printf("%-28s %12.1f us   %-20s %12.1f us   ratio %6.3f   ", figure, measuredNs / 1e3, baselineName,
-                baselineNs / 1e3, ratio);
-    if (target <= 0) {
-        std::printf("for reference\n");
-        return;
-    }
-    const bool met = ratio <= target;
-    missed += met ? 0 : 1;
-    std::printf("target <= %.2f   %s\n", target, met ? "met" : "MISSED");
 }
 
 } // namespace
@@ -180,18 +119,14 @@ int main(int argc, char *argv[]) {
     form->PopulateFrames();
     SaveScene();
 
-    comparisons = {
+    std::vector<Comparison> comparisons = {
         {"step (store + show)", "one repaint", StepToOtherSecond, Repaint, 0.25, 1e6},
         {"step + repaint", "one repaint", StepAndRepaint, Repaint, 1.2},
         {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},
         {"save (crash-safe, durable)", "plain write + fsync", SaveScene, SyncedPlainWrite, 0},
         {"load", "plain read", LoadScene, PlainRead, 1.5},
     };
-    for (Comparison &comparison : comparisons)
-        benchmark::RegisterBenchmark((std::string(comparison.figure) + " vs " + comparison.baselineName).c_str(),
-                                     RunComparison, &comparison)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(1.0);
+    RegisterComparisons(comparisons);
     benchmark::RunSpecifiedBenchmarks();
 
     // Waiting: the processor time a one-second wait costs with no input.
@@ -203,20 +138,7 @@ int main(int argc, char *argv[]) {
     const double cpuNs = (ProcessCpuSeconds() - cpuStart) * 1e9;
     const double wallNs = std::chrono::duration<double, std::nano>(Clock::now() - wallStart).count();
 
-    std::printf("\n%-28s %15s   %-20s %15s\n", "figure", "measured", "baseline", "");
-    for (const Comparison &comparison : comparisons) {
-        if (comparison.measuredNs == 0)
-            continue; // filtered out on the command line
-        Report(comparison.figure, comparison.measuredNs, comparison.baselineName, comparison.baselineNs,
-               comparison.target);
-        if (comparison.absoluteLimitNs > 0) {
-            const bool met = comparison.measuredNs < comparison.absoluteLimitNs;
-            missed += met ? 0 : 1;
-            std::printf("%-28s %12.1f us   %-20s %15s   %-12s   target < %.0f us   %s\n", comparison.figure,
-                        comparison.measuredNs / 1e3, "", "", "", comparison.absoluteLimitNs / 1e3,
-                        met ? "met" : "MISSED");
-        }
-    }
+    ReportComparisons(comparisons);
     Report("Delay(1000), CPU time", cpuNs / waits, "its wall time", wallNs / waits, 0.02);
 
     window.reset();

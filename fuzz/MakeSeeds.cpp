@@ -1,9 +1,15 @@
-// Writes the seed files the fuzzer starts from: the lengths and contents at
-// the edges of the file format.
+// Writes the seed files the fuzzers start from: for the scene file, the
+// lengths and contents at the edges of the file format; for the text
+// importer, exports of such scenes and text people write by hand.
+#include "SceneFile.h"
+#include "SceneText.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +34,12 @@ std::vector<std::uint8_t> Random(std::size_t size, unsigned seed) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_seeds SCENE_FOLDER TEXT_FOLDER\n");
         return 2;
     }
     const std::string folder = argv[1];
+    const std::string textFolder = argv[2];
     Write(folder, "empty", {});
     Write(folder, "one-byte", {0x0C});
     Write(folder, "thirty-frames", Random(90, 1));
@@ -49,5 +56,20 @@ int main(int argc, char *argv[]) {
     marked[File - 1] = 0xFF;             // filler that must be ignored
     Write(folder, "marks-and-levels", marked);
     Write(folder, "all-ones", std::vector<std::uint8_t>(File, 0xFF));
+
+    const auto writeText = [&](const std::string &name, const std::string &text) {
+        Write(textFolder, name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    scene::FrameBuffer scene;
+    scene::ReadSceneImage(std::span<const std::uint8_t>(marked.data(), 3000), scene);
+    scene.Frame(2).OutputBits = 0x04;
+    for (const auto format : {scene::TextFormat::Csv, scene::TextFormat::Json}) {
+        std::ostringstream text;
+        scene::ExportText(scene, text, {format, false});
+        writeText(format == scene::TextFormat::Csv ? "export.csv" : "export.json", text.str());
+    }
+    writeText("by-hand.csv", "\xEF\xBB\xBFsecond,slot,out3,end\r\n\"3\",5,127,1\r\n1,2,,0\r\n");
+    writeText("bad.csv", "frame,out3\n30,300\n30,1\n");
+    writeText("by-hand.json", "{\"frames\": [{\"second\": 3, \"slot\": 5, \"end\": 1, \"stray_mark_bit\": null}]}");
     return 0;
 }

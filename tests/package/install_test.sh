@@ -30,9 +30,14 @@ installed >"$work/before"
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 for file in /usr/bin/sceneeditor /usr/share/applications/com.example.SceneEditor.desktop \
   /usr/share/metainfo/com.example.SceneEditor.metainfo.xml /usr/share/icons/hicolor/scalable/apps/com.example.SceneEditor.svg \
-  /usr/share/man/man1/sceneeditor.1.gz /usr/share/doc/sceneeditor/copyright; do
+  /usr/share/man/man1/sceneeditor.1.gz /usr/share/man/man1/scenetool.1.gz /usr/share/doc/sceneeditor/copyright; do
   [ -e "$file" ] || fail "$file was not installed"
 done
+
+step="the installed scenetool"
+/usr/bin/scenetool --version | grep -qx "scenetool 0.3a" || fail "scenetool --version did not answer"
+head -c 131072 /dev/zero | /usr/bin/scenetool export - --all | /usr/bin/scenetool import - -o - | cmp -s - <(head -c 131072 /dev/zero) ||
+  fail "scenetool did not take a scene through text and back"
 
 step="starting the installed editor"
 log="$work/editor.log"

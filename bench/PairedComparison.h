@@ -1,0 +1,101 @@
+#pragma once
+
+// Pairs a measured operation with a physical floor measured in the same run.
+// Each pair is interleaved, iteration by iteration, so that the noise of a
+// shared machine falls on both sides alike; medians are compared.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace paired {
+
+inline double NanosecondsOf(const std::function<void()> &operation) {
+    const auto start = std::chrono::steady_clock::now();
+    operation();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double Median(std::vector<double> samples) {
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+struct Comparison {
+    const char *figure;
+    const char *baselineName;
+    std::function<void()> measured;
+    std::function<void()> baseline;
+    double target;              // 0: shown for reference, with no target
+    double absoluteLimitNs = 0; // a ceiling on the measured side too, where one is set
+    double measuredNs = 0;
+    double baselineNs = 0;
+};
+
+inline void RunComparison(benchmark::State &state, Comparison *comparison) {
+    std::vector<double> measured;
+    std::vector<double> baseline;
+    bool baselineFirst = true;
+    for (auto _ : state) {
+        // Alternate the order so that neither side always runs on a warm cache.
+        if (baselineFirst)
+            baseline.push_back(NanosecondsOf(comparison->baseline));
+        measured.push_back(NanosecondsOf(comparison->measured));
+        if (!baselineFirst)
+            baseline.push_back(NanosecondsOf(comparison->baseline));
+        baselineFirst = !baselineFirst;
+    }
+    comparison->measuredNs = Median(measured);
+    comparison->baselineNs = Median(baseline);
+    state.counters["measured_us"] = comparison->measuredNs / 1e3;
+    state.counters["baseline_us"] = comparison->baselineNs / 1e3;
+    state.counters["ratio"] = comparison->measuredNs / comparison->baselineNs;
+}
+
+inline void RegisterComparisons(std::vector<Comparison> &comparisons) {
+    for (Comparison &comparison : comparisons)
+        benchmark::RegisterBenchmark((std::string(comparison.figure) + " vs " + comparison.baselineName).c_str(),
+                                     RunComparison, &comparison)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(1.0);
+}
+
+// Targets missed so far by Report.
+inline int missed = 0;
+
+inline void Report(const char *figure, double measuredNs, const char *baselineName, double baselineNs, double target) {
+    const double ratio = measuredNs / baselineNs;
+    std::printf("%-28s %12.1f us   %-20s %12.1f us   ratio %6.3f   ", figure, measuredNs / 1e3, baselineName,
+                baselineNs / 1e3, ratio);
+    if (target <= 0) {
+        std::printf("for reference\n");
+        return;
+    }
+    const bool met = ratio <= target;
+    missed += met ? 0 : 1;
+    std::printf("target <= %.2f   %s\n", target, met ? "met" : "MISSED");
+}
+
+// Prints every comparison that ran beside its baseline and target.
+inline void ReportComparisons(const std::vector<Comparison> &comparisons) {
+    std::printf("\n%-28s %15s   %-20s %15s\n", "figure", "measured", "baseline", "");
+    for (const Comparison &comparison : comparisons) {
+        if (comparison.measuredNs == 0)
+            continue; // filtered out on the command line
+        Report(comparison.figure, comparison.measuredNs, comparison.baselineName, comparison.baselineNs,
+               comparison.target);
+        if (comparison.absoluteLimitNs > 0) {
+            const bool met = comparison.measuredNs < comparison.absoluteLimitNs;
+            missed += met ? 0 : 1;
+            std::printf("%-28s %12.1f us   %-20s %15s   %-12s   target < %.0f us   %s\n", comparison.figure,
+                        comparison.measuredNs / 1e3, "", "", "", comparison.absoluteLimitNs / 1e3,
+                        met ? "met" : "MISSED");
+        }
+    }
+}
+
+} // namespace paired
