@@ -50,8 +50,9 @@ Fields FieldsOf(const FrameBuffer &scene, int frame) {
     return fields;
 }
 
-bool HoldsAnything(const FrameRecord &record) {
-    return record.OutputBits != 0 || record.Out3Level != 0 || record.Out4Level != 0;
+bool HoldsAnything(std::span<const std::uint8_t, BufferBytes> bytes, int frame) {
+    const std::size_t at = std::size_t(frame - 1) * sizeof(FrameRecord);
+    return (bytes[at] | bytes[at + 1] | bytes[at + 2]) != 0;
 }
 
 void Append(std::string &text, unsigned value) {
@@ -99,15 +100,18 @@ struct Position {
 // Collects records into a scene, checking each against the others.
 class SceneBuilder final {
 public:
-    SceneBuilder() : firstSeenOn_(FrameCount + 1, 0) {}
+    SceneBuilder() : listed_(FrameCount + 1, false) {}
 
     void Add(const Fields &fields, const std::array<Position, ColumnCount> &at, Position record) {
         const int frame = FrameFrom(fields, at, record);
-        if (firstSeenOn_[frame] != 0)
+        if (listed_[frame]) {
+            const auto first = std::find_if(lines_.begin(), lines_.end(), [&](auto seen) { return seen.first == frame; });
             Fail(at[fields[Frame] ? Frame : Second], "frame " + std::to_string(frame) +
                                                          " is listed twice (first on line " +
-                                                         std::to_string(firstSeenOn_[frame]) + ")");
-        firstSeenOn_[frame] = record.line;
+                                                         std::to_string(first->second) + ")");
+        }
+        listed_[frame] = true;
+        lines_.emplace_back(frame, record.line);
 
         std::uint8_t bits = 0;
         for (int output = 1; output <= OutputCount; ++output) {
@@ -175,7 +179,11 @@ private:
     }
 
     FrameBuffer scene_;
-    std::vector<int> firstSeenOn_; // by frame: the line that listed it, or 0
+    // Which frames the text listed, and on which line: a bit for each frame
+    // keeps a short text's import light, the lines are searched only to
+    // report a frame listed twice.
+    std::vector<bool> listed_;
+    std::vector<std::pair<int, int>> lines_;
 };
 
 std::string Shown(std::string_view text) {
@@ -402,8 +410,9 @@ void ExportText(const FrameBuffer &scene, std::ostream &out, const ExportOptions
         text.append("{\"frames\": [");
     }
     bool first = true;
+    const auto bytes = scene.Bytes();
     for (int frame = 1; frame <= FrameCount; ++frame) {
-        if (!options.allFrames && !HoldsAnything(scene.Frame(frame)))
+        if (!options.allFrames && !HoldsAnything(bytes, frame))
             continue;
         const Fields fields = FieldsOf(scene, frame);
         if (csv) {
