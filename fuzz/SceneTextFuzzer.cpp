@@ -46,12 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CheckRoundTrips(imported);
     }
 
-    // The bytes as a scene, placed at both ends of the buffer so that frames
-    // outside any second are covered too.
+    // The first bytes as a scene, placed at both ends of the buffer so that
+    // frames outside any second are covered too. Fifty frames at each end keep
+    // each run short, so that the importer above gets most of the time.
+    constexpr std::size_t sceneBytes = 150;
+    const std::size_t used = std::min(size, sceneBytes);
     scene::FrameBuffer scene;
-    scene::ReadSceneImage(std::span(data, size), scene);
-    const std::size_t tail = std::min(size, scene::BufferBytes);
-    std::memcpy(scene.Bytes().data() + scene::BufferBytes - tail, data, tail);
+    scene::ReadSceneImage(std::span(data, used), scene);
+    std::memcpy(scene.Bytes().data() + scene::BufferBytes - used, data, used);
     CheckRoundTrips(scene);
     return 0;
 }

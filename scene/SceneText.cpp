@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -50,9 +51,18 @@ Fields FieldsOf(const FrameBuffer &scene, int frame) {
     return fields;
 }
 
-bool HoldsAnything(std::span<const std::uint8_t, BufferBytes> bytes, int frame) {
-    const std::size_t at = std::size_t(frame - 1) * sizeof(FrameRecord);
-    return (bytes[at] | bytes[at + 1] | bytes[at + 2]) != 0;
+// The first frame from frame on that holds anything, or FrameCount + 1.
+// Scenes are mostly empty, so empty stretches are skipped eight bytes at a time.
+int NextFrameInUse(std::span<const std::uint8_t, BufferBytes> bytes, int frame) {
+    std::size_t at = std::size_t(frame - 1) * sizeof(FrameRecord);
+    for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word != 0)
+            break;
+    }
+    while (at < bytes.size() && bytes[at] == 0)
+        ++at;
+    return at < bytes.size() ? std::max(frame, int(at / sizeof(FrameRecord)) + 1) : FrameCount + 1;
 }
 
 void Append(std::string &text, unsigned value) {
@@ -105,7 +115,8 @@ public:
     void Add(const Fields &fields, const std::array<Position, ColumnCount> &at, Position record) {
         const int frame = FrameFrom(fields, at, record);
         if (listed_[frame]) {
-            const auto first = std::find_if(lines_.begin(), lines_.end(), [&](auto seen) { return seen.first == frame; });
+            const auto first =
+                std::find_if(lines_.begin(), lines_.end(), [&](auto seen) { return seen.first == frame; });
             Fail(at[fields[Frame] ? Frame : Second], "frame " + std::to_string(frame) +
                                                          " is listed twice (first on line " +
                                                          std::to_string(first->second) + ")");
@@ -412,8 +423,8 @@ void ExportText(const FrameBuffer &scene, std::ostream &out, const ExportOptions
     bool first = true;
     const auto bytes = scene.Bytes();
     for (int frame = 1; frame <= FrameCount; ++frame) {
-        if (!options.allFrames && !HoldsAnything(bytes, frame))
-            continue;
+        if (!options.allFrames && (frame = NextFrameInUse(bytes, frame)) > FrameCount)
+            break;
         const Fields fields = FieldsOf(scene, frame);
         if (csv) {
             AppendCsvRecord(text, fields);
