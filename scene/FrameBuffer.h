@@ -31,7 +31,21 @@ inline constexpr int LastSecond = (FrameCount + 1) / SlotsPerSecond - 1;
 static_assert(FrameOf(LastSecond, SlotsPerSecond) <= FrameCount);
 static_assert(FrameOf(LastSecond + 1, SlotsPerSecond) > FrameCount);
 
-inline constexpr std::uint8_t EndOfSceneBits = 0x0C;
+// The last frame any second reaches; the frames after it, like frames 1 to
+// 29, belong to no second.
+inline constexpr int LastFrameInASecond = FrameOf(LastSecond, SlotsPerSecond);
+
+// The second a frame belongs to and its slot there, or 0 for frames outside any second.
+constexpr int SecondOf(int frame) {
+    return frame >= FrameOf(1, 1) && frame <= LastFrameInASecond ? frame / SlotsPerSecond : 0;
+}
+constexpr int SlotOf(int frame) { return SecondOf(frame) ? frame % SlotsPerSecond + 1 : 0; }
+static_assert(SecondOf(FrameOf(3, 5)) == 3 && SlotOf(FrameOf(3, 5)) == 5);
+
+// A frame is marked as the end of the scene only when both bits are set.
+inline constexpr std::uint8_t EndOfSceneFirstBit = 0x04;
+inline constexpr std::uint8_t EndOfSceneSecondBit = 0x08;
+inline constexpr std::uint8_t EndOfSceneBits = EndOfSceneFirstBit | EndOfSceneSecondBit;
 
 // Outputs 3 and 4 carry a level byte; all others are a single switch bit.
 constexpr bool IsLevelOutput(int output) { return output == 3 || output == 4; }

@@ -375,6 +375,7 @@ void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
 }
 
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
+    // A socket cannot even be opened: say what it is rather than "no such device".
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && CannotHoldAScene(info.st_mode))
         throw NotASceneFile();

@@ -6,8 +6,6 @@ namespace scene {
 
 namespace {
 
-constexpr int LastFrameInASecond = FrameOf(LastSecond, SlotsPerSecond);
-
 bool HoldsAnything(const FrameRecord &record) {
     return record.OutputBits != 0 || record.Out3Level != 0 || record.Out4Level != 0;
 }
@@ -19,7 +17,7 @@ std::string StateText(const FrameBuffer &scene, int frame, int output) {
         const int mark = scene.Frame(frame).OutputBits & EndOfSceneBits;
         return mark == EndOfSceneBits ? "marked"
                : mark == 0            ? "unmarked"
-                                      : "stray mark bit " + std::to_string(mark == 0x04 ? 2 : 3);
+                                      : "stray mark bit " + std::to_string(mark == EndOfSceneFirstBit ? 2 : 3);
     }
     if (IsLevelOutput(output))
         return "level " + std::to_string(scene.Level(frame, output));
@@ -43,10 +41,6 @@ std::string Bytes(const FrameRecord &record) {
 }
 
 } // namespace
-
-int SecondOf(int frame) { return frame >= FrameOf(1, 1) && frame <= LastFrameInASecond ? frame / SlotsPerSecond : 0; }
-
-int SlotOf(int frame) { return SecondOf(frame) ? frame % SlotsPerSecond + 1 : 0; }
 
 std::string DescribeFrame(int frame) {
     const int second = SecondOf(frame);

@@ -29,10 +29,6 @@ SceneSummary Summarize(const FrameBuffer &scene);
 // "frame 7 (outside any second)".
 std::string DescribeFrame(int frame);
 
-// The second a frame belongs to, or 0 for frames outside any second.
-int SecondOf(int frame);
-int SlotOf(int frame);
-
 // How two scenes differ, grouped by second and output, one line each:
 // "second 12, output 3: slots 4-9 level 64 -> 0". Empty when they are equal.
 std::vector<std::string> DescribeDifferences(const FrameBuffer &before, const FrameBuffer &after);

@@ -24,12 +24,6 @@ enum Column { Frame, Second, Slot, Out1, Out8 = Out1 + 7, End, StrayMarkBit, Col
 constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
     "frame", "second", "slot", "out1", "out2", "out3", "out4", "out5", "out6", "out7", "out8", "end", "stray_mark_bit"};
 
-constexpr int LastFrameInASecond = FrameOf(LastSecond, SlotsPerSecond);
-constexpr std::uint8_t MarkBit2 = 0x04;
-constexpr std::uint8_t MarkBit3 = 0x08;
-
-bool InASecond(int frame) { return frame >= FrameOf(1, 1) && frame <= LastFrameInASecond; }
-
 // The columns' values of one frame; a value the text left out is nullopt.
 using Fields = std::array<std::optional<unsigned>, ColumnCount>;
 
@@ -37,17 +31,17 @@ Fields FieldsOf(const FrameBuffer &scene, int frame) {
     const FrameRecord &record = scene.Frame(frame);
     Fields fields;
     fields[Frame] = frame;
-    if (InASecond(frame)) {
-        fields[Second] = frame / SlotsPerSecond;
-        fields[Slot] = frame % SlotsPerSecond + 1;
+    if (SecondOf(frame)) {
+        fields[Second] = SecondOf(frame);
+        fields[Slot] = SlotOf(frame);
     }
     for (int output = 1; output <= OutputCount; ++output)
         fields[Out1 + output - 1] =
             IsLevelOutput(output) ? scene.Level(frame, output) : unsigned(scene.SwitchOn(frame, output));
     const auto mark = record.OutputBits & EndOfSceneBits;
     fields[End] = mark == EndOfSceneBits;
-    if (mark == MarkBit2 || mark == MarkBit3)
-        fields[StrayMarkBit] = mark == MarkBit2 ? 2 : 3;
+    if (mark == EndOfSceneFirstBit || mark == EndOfSceneSecondBit)
+        fields[StrayMarkBit] = mark == EndOfSceneFirstBit ? 2 : 3;
     return fields;
 }
 
@@ -151,7 +145,7 @@ public:
             if (end)
                 Fail(at[StrayMarkBit], "stray_mark_bit is given for a frame whose end is 1, expected nothing: a "
                                        "marked frame has both mark bits");
-            bits |= bit == 2 ? MarkBit2 : MarkBit3;
+            bits |= bit == 2 ? EndOfSceneFirstBit : EndOfSceneSecondBit;
         }
         scene_.Frame(frame).OutputBits = bits;
     }

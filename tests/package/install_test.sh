@@ -48,13 +48,18 @@ editor_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kelvra Scene Editor v0\.3a$' | head -1) || true
 [ -n "$window" ] || fail "no window captioned \"Kelvra Scene Editor v0.3a\" appeared within 20 s"
 
+# Chooses a File menu item by its letter.
+file_menu() {
+  xdotool windowfocus --sync "$window"
+  sleep 0.3
+  xdotool key --window "$window" alt+f
+  sleep 0.4
+  xdotool key "$1"
+}
+
 step="a message box's caption"
 # The installed program file still gives its message boxes their caption.
-xdotool windowfocus --sync "$window"
-sleep 0.3
-xdotool key --window "$window" alt+f
-sleep 0.4
-xdotool key l
+file_menu l
 timeout 10 xdotool search --sync --onlyvisible --name '^(Open|Load)' >/dev/null || fail "the load dialog did not open"
 sleep 0.8
 xdotool key ctrl+a
@@ -66,11 +71,7 @@ xdotool key Return
 sleep 0.5
 
 step="File > Exit"
-xdotool windowfocus --sync "$window"
-sleep 0.3
-xdotool key --window "$window" alt+f
-sleep 0.4
-xdotool key e
+file_menu e
 for _ in $(seq 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$editor_pid" 2>/dev/null; then fail "Exit did not end the editor"; fi
 wait "$editor_pid" || fail "the editor exited with an error"
