@@ -44,8 +44,9 @@ std::string Bytes(const FrameRecord &record) {
 
 std::string DescribeFrame(int frame) {
     const int second = SecondOf(frame);
+    const int slot = SlotOf(frame);
     return "frame " + std::to_string(frame) +
-           (second ? " (second " + std::to_string(second) + ", slot " + std::to_string(SlotOf(frame)) + ")"
+           (second ? " (" + std::to_string(second) + (slot < 10 ? ":0" : ":") + std::to_string(slot) + ")"
                    : " (outside any second)");
 }
 

@@ -25,8 +25,8 @@ struct SceneSummary {
 
 SceneSummary Summarize(const FrameBuffer &scene);
 
-// Where a frame lies, for people: "frame 94 (second 3, slot 5)", or
-// "frame 7 (outside any second)".
+// Where a frame lies, for people, as second:slot: "frame 94 (3:05)" is slot
+// 5 of second 3; or "frame 7 (outside any second)".
 std::string DescribeFrame(int frame);
 
 // How two scenes differ, grouped by second and output, one line each:

@@ -23,6 +23,22 @@ file_dialog() {
   sleep 0.8
 }
 dialog_closed() { ! visible_windows | grep -qx "$dialog"; }
+# click_dialog_button open|cancel: the two buttons stand one above the other
+# at the file dialog's right edge; a click while the completion list is open
+# first closes the list, so it is given up to three times.
+click_dialog_button() {
+  eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
+  local from_bottom=22
+  [ "$1" = open ] && from_bottom=53
+  for _ in 1 2 3; do
+    dialog_closed && return 0
+    xdotool mousemove $((DIALOG_X + DIALOG_WIDTH - 52)) $((DIALOG_Y + DIALOG_HEIGHT - from_bottom)) click 1
+    sleep 0.4
+  done
+  dialog_closed
+}
+# spot_is ROW SLOT R,G,B: the spot's centre shows that colour on screen.
+spot_is() { "$PROBE" first "$(spot_x "$2")" "$(spot_y "$1")" "$(spot_y "$1")" "$3" >/dev/null; }
 # Nothing of a closed dialog may stay on screen, and the next click must act.
 expect_nothing_left() {
   wait_until 3 only_main_window || fail "left on screen after the dialog closed: $(visible_windows | grep -vx "$window" | xargs -r -n1 xdotool getwindowgeometry | tr '\n' ' ')"
@@ -33,6 +49,18 @@ for slot in 1 5 30; do
   colours=$("$PROBE" colours $(($(ruler_x "$slot") - 6)) $((grid_top + 5)) 12 1)
   [ "$colours" = "255,255,255" ] || fail "ruler label $slot's box is not the ruler's white: $(echo $colours)"
 done
+
+step="Load, typed slowly, accepted by a click on Open"
+file_menu l
+file_dialog "Load|Open"
+xdotool key ctrl+a
+xdotool type --delay 120 "$scene"
+sleep 0.5
+click_dialog_button open || fail "a click on Open did not close the dialog"
+expect_nothing_left
+xdotool mousemove "$(spot_x 9)" "$(spot_y 6)" click 1
+wait_until 2 spot_is 6 9 0,0,255 || fail "the first click after the dialog did not switch its spot on"
+wait_until 2 spot_is 1 1 0,0,255 || fail "the loaded scene does not show output 1 on in slot 1"
 
 step="Load, typed fast, Enter"
 file_menu l
@@ -79,14 +107,7 @@ file_dialog "Save"
 xdotool key ctrl+a
 xdotool type --delay 60 "$shows/sc"
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
-for _ in 1 2 3; do
-  dialog_closed && break
-  # Cancel is the lower of the two buttons at the dialog's right edge.
-  xdotool mousemove $((DIALOG_X + DIALOG_WIDTH - 50)) $((DIALOG_Y + DIALOG_HEIGHT - 22)) click 1
-  sleep 0.4
-done
-dialog_closed || fail "a click on Cancel did not close the dialog"
+click_dialog_button cancel || fail "a click on Cancel did not close the dialog"
 expect_nothing_left
 click_spot 7 2                      # output 7, frame 31
 put "$expected" 90 70

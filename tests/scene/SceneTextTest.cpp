@@ -207,7 +207,8 @@ TEST(SceneSummaryTest, TellsMarksUseOfEachOutputAndFramesOutsideSeconds) {
     EXPECT_EQ(summary.outputs[3].highestLevel, 5);
     EXPECT_EQ(summary.outputs[7].framesOn, 0);
     EXPECT_EQ(summary.framesOutsideSecondsInUse, (std::vector<int>{3, FrameCount}));
-    EXPECT_EQ(DescribeFrame(94), "frame 94 (second 3, slot 5)");
+    EXPECT_EQ(DescribeFrame(94), "frame 94 (3:05)");
+    EXPECT_EQ(DescribeFrame(FrameOf(LastSecond, 30)), "frame 43679 (1455:30)");
     EXPECT_EQ(DescribeFrame(43680), "frame 43680 (outside any second)");
 }
 

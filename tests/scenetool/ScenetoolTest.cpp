@@ -102,7 +102,7 @@ private slots:
         const Run run = Scenetool({"info", Write("scene.bin", fixture)});
         QCOMPARE(run.status, 0);
         for (const char *line :
-             {"size: 131072 bytes\n", "end of scene: frame 94 (second 3, slot 5)\n", "last second in use: 3\n",
+             {"size: 131072 bytes\n", "end of scene: frame 94 (3:05)\n", "last second in use: 3\n",
               "output 1: 1 frame on\n", "output 3: 1 frame with a level, highest 200\n", "output 8: 0 frames on\n",
               "frames outside any second: frame 5 holds something\n", "filler bytes: 12 00 (hold something)\n"})
             QVERIFY2(run.out.contains(line), line);
