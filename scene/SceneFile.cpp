@@ -143,19 +143,25 @@ bool CannotHoldAScene(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 SceneFileError NotASceneFile() { return SceneFileError::FromOsError(EACCES); }
 
-// Opens without waiting for a peer, refuses pipes and sockets, and then
-// makes the descriptor blocking again for the transfer.
+// Opens without waiting for a peer and refuses pipes and sockets; devices
+// then get a blocking descriptor back for the transfer (for files the flag
+// means nothing, and clearing it would cost two more system calls a load).
 int OpenWithoutWaiting(const std::string &path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return fd;
     struct stat info {};
+    if (fd < 0) {
+        // A socket cannot even be opened: say what it is rather than "no such device".
+        if (errno == ENXIO && ::stat(path.c_str(), &info) == 0 && CannotHoldAScene(info.st_mode))
+            errno = EACCES;
+        return fd;
+    }
     if (::fstat(fd, &info) != 0 || CannotHoldAScene(info.st_mode)) {
         ::close(fd);
         errno = EACCES;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(info.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -375,10 +381,6 @@ void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
 }
 
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
-    // A socket cannot even be opened: say what it is rather than "no such device".
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && CannotHoldAScene(info.st_mode))
-        throw NotASceneFile();
     FileDescriptor file(OpenWithoutWaiting(path, O_RDONLY));
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
