@@ -30,17 +30,22 @@ std::string Slots(int first, int last) {
 }
 
 std::string Bytes(const FrameRecord &record) {
+    const std::uint8_t bytes[] = {record.OutputBits, record.Out3Level, record.Out4Level};
+    return HexBytes(bytes);
+}
+
+} // namespace
+
+std::string HexBytes(std::span<const std::uint8_t> bytes) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string text;
-    for (const std::uint8_t byte : {record.OutputBits, record.Out3Level, record.Out4Level}) {
+    for (const std::uint8_t byte : bytes) {
         text += text.empty() ? "" : " ";
         text += hex[byte >> 4];
         text += hex[byte & 15];
     }
     return text;
 }
-
-} // namespace
 
 std::string DescribeFrame(int frame) {
     const int second = SecondOf(frame);

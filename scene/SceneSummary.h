@@ -3,6 +3,8 @@
 #include "FrameBuffer.h"
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ struct SceneSummary {
 };
 
 SceneSummary Summarize(const FrameBuffer &scene);
+
+// Bytes as people read them in a dump: "0c 40 00".
+std::string HexBytes(std::span<const std::uint8_t> bytes);
 
 // Where a frame lies, for people, as second:slot: "frame 94 (3:05)" is slot
 // 5 of second 3; or "frame 7 (outside any second)".

@@ -122,14 +122,15 @@ public:
         for (int output = 1; output <= OutputCount; ++output) {
             const int column = Out1 + output - 1;
             const unsigned value = fields[column].value_or(0);
-            const std::string name(ColumnNames[column]);
             if (IsLevelOutput(output)) {
                 if (value > 255)
-                    Fail(at[column], name + " is " + std::to_string(value) + ", expected a level from 0 to 255");
+                    Fail(at[column], std::string(ColumnNames[column]) + " is " + std::to_string(value) +
+                                         ", expected a level from 0 to 255");
                 scene_.SetLevel(frame, output, static_cast<std::uint8_t>(value));
             } else {
                 if (value > 1)
-                    Fail(at[column], name + " is " + std::to_string(value) + ", expected 0 or 1");
+                    Fail(at[column],
+                         std::string(ColumnNames[column]) + " is " + std::to_string(value) + ", expected 0 or 1");
                 bits = static_cast<std::uint8_t>(bits | (value ? SwitchMask(output) : 0));
             }
         }
@@ -374,23 +375,24 @@ void ImportJson(std::string_view text, SceneBuilder &builder) {
                                : Position{at.line, at.column + step.column - 1};
             counted = offsets[index];
         }
-        const std::string which = "record " + std::to_string(index + 1);
+        // Named only in messages: building it for every record would cost the import.
+        const auto which = [index] { return "record " + std::to_string(index + 1); };
         if (!record.is_object())
-            Fail(at, which + " is not an object, expected {\"frame\": ...}");
+            Fail(at, which() + " is not an object, expected {\"frame\": ...}");
         Fields values;
         for (const auto &[key, value] : record.items()) {
             const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), key);
             if (found == ColumnNames.end())
-                Fail(at, which + ": unknown key " + Shown(key) +
+                Fail(at, which() + ": unknown key " + Shown(key) +
                              ", expected frame, second, slot, out1 to out8, end or stray_mark_bit");
             const int column = int(found - ColumnNames.begin());
             if (value.is_null())
                 continue;
             if (!value.is_number_unsigned())
-                Fail(at, which + ": " + key + " is " + Shown(value.dump()) + ", expected a whole number");
+                Fail(at, which() + ": " + key + " is " + Shown(value.dump()) + ", expected a whole number");
             const auto number = value.get<std::uint64_t>();
             if (number > 0xFFFFFFFFu)
-                Fail(at, which + ": " + key + " is " + Shown(value.dump()) + ", a number far too large");
+                Fail(at, which() + ": " + key + " is " + Shown(value.dump()) + ", a number far too large");
             values[column] = unsigned(number);
         }
         std::array<Position, ColumnCount> columns;

@@ -18,7 +18,6 @@
 #include <functional>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,11 +78,6 @@ void WriteOutput(const std::string &path, const std::function<void(std::ostream 
 // "1 frame", "2 frames".
 std::string Count(int count, const std::string &noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::string Hex(std::uint8_t byte) {
-    static constexpr char digits[] = "0123456789abcdef";
-    return {digits[byte >> 4], digits[byte & 15]};
 }
 
 // The two filler bytes after the frames, where the file has them.
@@ -159,8 +153,7 @@ int Info(const std::string &path, bool json) {
     if (!outside.empty())
         std::cout << (outside.size() == 1 ? " holds something" : " hold something");
     std::cout << "\nfiller bytes: "
-              << (filler ? Hex((*filler)[0]) + " " + Hex((*filler)[1]) +
-                               ((*filler)[0] || (*filler)[1] ? " (hold something)" : " (empty)")
+              << (filler ? scene::HexBytes(*filler) + ((*filler)[0] || (*filler)[1] ? " (hold something)" : " (empty)")
                          : std::string("missing"))
               << '\n';
     return 0;
@@ -216,7 +209,7 @@ int Diff(const std::string &before, const std::string &after) {
     std::vector<std::string> lines = scene::DescribeDifferences(first, second);
     const auto fillerText = [](const Bytes &file) {
         const auto filler = FillerOf(file);
-        return filler ? Hex((*filler)[0]) + " " + Hex((*filler)[1]) : std::string("missing");
+        return filler ? scene::HexBytes(*filler) : std::string("missing");
     };
     if (fillerText(a) != fillerText(b))
         lines.push_back("filler bytes: " + fillerText(a) + " -> " + fillerText(b));
@@ -231,7 +224,7 @@ int Render(const std::string &path, const std::string &output, std::optional<int
     scene::FrameBuffer scene;
     scene::ReadSceneImage(ReadInput(path), scene);
     const scene::SceneSummary summary = scene::Summarize(scene);
-    int lastInUse = std::max(1, summary.lastSecondInUse);
+    const int lastInUse = std::max(1, summary.lastSecondInUse);
     const int first = from.value_or(1);
     const int last = to.value_or(std::max(first, lastInUse));
     if (first < 1 || first > scene::LastSecond)
