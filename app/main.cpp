@@ -1,18 +1,18 @@
+#include "FileDialogs.h"
 #include "MainUnit.h"
 
 #include <QApplication>
-#include <QSettings>
+
+#include <csignal>
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     // Lets the desktop match the window with the installed menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.SceneEditor"));
-    // The editor keeps no settings. Qt's file dialog stores its history and
-    // view in the user's settings when it is destroyed and reads them when it
-    // is made; a settings folder that can neither exist nor be made (a path
-    // below a device) leaves nothing to read and nowhere to write.
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    KeepSettingsReadOnly();
+    // A file-size limit below a scene must fail the save, not end the
+    // program and take the unsaved scene with it.
+    std::signal(SIGXFSZ, SIG_IGN);
     TMainForm MainForm;
     MainForm.show();
     return QApplication::exec();

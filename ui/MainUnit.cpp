@@ -5,31 +5,27 @@
 #include "BevelPanel.h"
 #include "ClickableLabel.h"
 #include "Controls.h"
+#include "FileDialogs.h"
 #include "LevelUnit.h"
+#include "PointerRouting.h"
 #include "SceneFile.h"
 #include "SpotPanel.h"
+#include "StepKeys.h"
 #include "WindowLook.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcutEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleHints>
 #include <QTimer>
-#include <QWindow>
 
 #include <chrono>
 #include <cmath>
@@ -48,10 +44,6 @@ constexpr int StatusPanelWidth = 250;
 
 const QString EndOfSceneHint = QStringLiteral("End of scene");
 const QString MarkableHint = QStringLiteral("Click to mark End of Scene");
-const QString FileFilters[] = {QStringLiteral("Kelvra Script Files (*.bin)"),
-                               // The description is shown alone; "*" matches names without a dot too.
-                               QStringLiteral("All Files (*.*) (*)")};
-const QString InitialFileName = QStringLiteral("001.BIN");
 
 int RoundHalfToEven(double value) { return static_cast<int>(std::lrint(value)); }
 
@@ -79,38 +71,6 @@ void SetBold(QWidget *widget, bool bold) {
 void SetHint(QWidget *widget, const QString &hint) {
     if (widget->toolTip() != hint)
         widget->setToolTip(hint);
-}
-
-QFileDialog *MakeFileDialog(QWidget *parent, const char *name, QFileDialog::AcceptMode mode) {
-    auto *dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    // Qt's own dialog behaves the same on every desktop.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({FileFilters[0], FileFilters[1]});
-    dialog->selectNameFilter(FileFilters[0]);
-    dialog->selectFile(InitialFileName);
-    // The name box's completion list is a window of its own: left open, it
-    // would stay on screen over the grid and swallow the user's next click.
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
-        for (QCompleter *completer : dialog->findChildren<QCompleter *>())
-            if (completer->popup())
-                completer->popup()->hide();
-    });
-    return dialog;
-}
-
-// The dialog reports its filter by the shown description alone; this finds
-// the whole filter again so that it can be selected later.
-QString SelectedFullFilter(const QFileDialog &dialog) {
-    const QString shown = dialog.selectedNameFilter();
-    for (const QString &filter : dialog.nameFilters())
-        if (filter == shown || filter.startsWith(shown + QStringLiteral(" (")))
-            return filter;
-    return shown;
 }
 
 } // namespace
@@ -197,12 +157,16 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     }
     connect(PrevButton, &QPushButton::clicked, this, &TMainForm::PrevButtonClick);
     connect(NextButton, &QPushButton::clicked, this, &TMainForm::NextButtonClick);
-    PrevButton->installEventFilter(this);
-    NextButton->installEventFilter(this);
+    new StepKeys(this, PrevButton, NextButton);
     setTabOrder(PrevButton, NextButton);
     PrevButton->setFocus();
 
     BuildMenus();
+    new PointerRouting(this, [this](QPoint globalPosition) { SpotPopup(globalPosition); });
+    OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"),
+                                                          QFileDialog::AcceptOpen, QStringLiteral("kvr"));
+    SaveDialog1 =
+        std::make_unique<RememberingFileDialog>(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave, QString());
 }
 
 TMainForm::~TMainForm() = default;
@@ -257,9 +221,6 @@ void TMainForm::setVisible(bool visible) {
         FormShow();
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
         QMainWindow::setVisible(visible);
-        // Every mouse event of the window passes here before Qt routes it
-        // to a control (see RoutePointer).
-        windowHandle()->installEventFilter(this);
         return;
     }
     QMainWindow::setVisible(visible);
@@ -416,73 +377,6 @@ void TMainForm::TimeLabelClick(QObject *sender) {
     PopulateFrames();
 }
 
-void TMainForm::keyPressEvent(QKeyEvent *event) {
-    // A button's letter presses it with or without Shift: alone while either
-    // button has the focus, and with Alt always (Alt alone is the button's
-    // own shortcut, see eventFilter).
-    QPushButton *button = event->key() == Qt::Key_P ? PrevButton : event->key() == Qt::Key_N ? NextButton : nullptr;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool buttonFocused = focusWidget() == PrevButton || focusWidget() == NextButton;
-    const bool letterAlone = buttonFocused && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier);
-    if (button && (letterAlone || modifiers == (Qt::AltModifier | Qt::ShiftModifier))) {
-        button->click();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
-}
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == windowHandle()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-            return RoutePointer(static_cast<QMouseEvent *>(event));
-        default:
-            return false;
-        }
-    }
-    // Qt's own shortcut click is animated and drops presses that come within
-    // 100 ms of the last, so a held Alt+N would skip seconds; every key
-    // repeat steps once instead.
-    if (event->type() == QEvent::Shortcut && (watched == PrevButton || watched == NextButton) &&
-        !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
-        static_cast<QPushButton *>(watched)->click();
-        return true;
-    }
-    return false;
-}
-
-// Qt hands a release to the control that took the press, and turns a second
-// quick press anywhere nearby into a double click, withholding the press
-// itself. The grid wants neither: the pop-up follows the right button's
-// release wherever it was pressed, and two presses on different spots are
-// two clicks.
-bool TMainForm::RoutePointer(QMouseEvent *event) {
-    const QPoint global = event->globalPosition().toPoint();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        pressBefore_ = lastPress_;
-        lastPress_ = {childAt(mapFromGlobal(global)), event->timestamp()};
-        return false;
-    case QEvent::MouseButtonDblClick: {
-        const auto interval = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        if (pressBefore_.target == lastPress_.target && lastPress_.timestamp - pressBefore_.timestamp <= interval)
-            return false;
-        // Delivered as the plain press it is instead.
-        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(), event->globalPosition(),
-                          event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
-        press.setTimestamp(event->timestamp());
-        QCoreApplication::sendEvent(windowHandle(), &press);
-        return true;
-    }
-    default:
-        if (event->button() == Qt::RightButton)
-            SpotPopup(global);
-        return false;
-    }
-}
-
 void TMainForm::Delay(int milliseconds) {
     const quint32 start = TickCount();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -572,39 +466,6 @@ void TMainForm::urnoutputONforentiresecond1Click() { SetRow(true); }
 
 void TMainForm::DeselectAll1Click() { SetRow(false); }
 
-// The file dialogs are made on first use, as building one costs more than
-// the rest of the window; each then lives as long as the window.
-QFileDialog &TMainForm::OpenDialog() {
-    if (!OpenDialog1) {
-        OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
-        OpenDialog1->setDefaultSuffix(QStringLiteral("kvr"));
-    }
-    return *OpenDialog1;
-}
-
-QFileDialog &TMainForm::SaveDialog() {
-    if (!SaveDialog1)
-        SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
-    return *SaveDialog1;
-}
-
-bool TMainForm::RunFileDialog(QFileDialog &dialog, QString &chosenPath) {
-    const QUrl directory = dialog.directoryUrl();
-    const QStringList selected = dialog.selectedFiles();
-    const QString filter = SelectedFullFilter(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        // A cancelled dialog offers what it had before the next time.
-        dialog.setDirectoryUrl(directory);
-        dialog.selectNameFilter(filter);
-        if (!selected.isEmpty())
-            dialog.selectFile(selected.first());
-        return false;
-    }
-    chosenPath = dialog.selectedFiles().first();
-    dialog.selectFile(chosenPath);
-    return true;
-}
-
 void TMainForm::ShowFileError(const scene::SceneFileError &error) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(error.what()) + QLatin1Char('.'),
                     QMessageBox::Ok, this);
@@ -629,7 +490,7 @@ void TMainForm::SetStatusText(const QString &text) {
 
 void TMainForm::Load1Click() {
     QString path;
-    if (!RunFileDialog(OpenDialog(), path))
+    if (!OpenDialog1->Run(path))
         return;
     try {
         scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
@@ -656,7 +517,7 @@ void TMainForm::Save1Click() {
 void TMainForm::SaveAs1Click() {
     PopulateBuffer();
     QString path;
-    if (!RunFileDialog(SaveDialog(), path) || !WriteBufferTo(path))
+    if (!SaveDialog1->Run(path) || !WriteBufferTo(path))
         return;
     CurrentFileName = path;
     SetStatusText(path);

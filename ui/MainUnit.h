@@ -6,18 +6,17 @@
 #include <QMainWindow>
 
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <array>
+#include <memory>
 
 class BevelPanel;
 class ClickableLabel;
-class QFileDialog;
 class QLabel;
 class QMenu;
-class QMouseEvent;
 class QAction;
 class QPushButton;
+class RememberingFileDialog;
 class SpotPanel;
 
 namespace scene {
@@ -55,8 +54,8 @@ public:
     QMenu *PopupMenu1;
     QAction *SelectAllItem;
     QAction *DeselectAllItem;
-    QFileDialog *OpenDialog1 = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
+    std::unique_ptr<RememberingFileDialog> OpenDialog1;
+    std::unique_ptr<RememberingFileDialog> SaveDialog1;
 
     // Controls made at run time are found again by name through this index.
     QWidget *FindComponent(const QString &name) const;
@@ -85,10 +84,6 @@ public:
 
     void setVisible(bool visible) override;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void FormShow();
     void BuildMenus();
@@ -97,9 +92,6 @@ private:
     SpotPanel *SpotAt(QPoint globalPosition) const;
     void SpotPopup(QPoint globalPosition);
     void SetRow(bool selected);
-    QFileDialog &OpenDialog();
-    QFileDialog &SaveDialog();
-    bool RunFileDialog(QFileDialog &dialog, QString &chosenPath);
     void ShowFileError(const scene::SceneFileError &error);
     // Writes the scene to path; on failure tells the user and returns false.
     bool WriteBufferTo(const QString &path);
@@ -114,14 +106,4 @@ private:
     bool shown_ = false;
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
-
-    // The control under each of the last two presses in the window, and when
-    // they came: a double click counts only when both presses hit one control.
-    struct Press {
-        QPointer<QWidget> target;
-        quint64 timestamp = 0;
-    };
-    Press lastPress_;
-    Press pressBefore_;
-    bool RoutePointer(QMouseEvent *event);
 };

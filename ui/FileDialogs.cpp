@@ -1,0 +1,108 @@
+#include "FileDialogs.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+namespace {
+
+const QString FileFilters[] = {QStringLiteral("Kelvra Script Files (*.bin)"),
+                               // The description is shown alone; "*" matches names without a dot too.
+                               QStringLiteral("All Files (*.*) (*)")};
+const QString InitialFileName = QStringLiteral("001.BIN");
+
+// The user's file of the settings that Qt's dialogs share between programs;
+// empty until KeepSettingsReadOnly has run.
+QString &SharedSettingsFile() {
+    static QString file;
+    return file;
+}
+
+// A folder that no file system can hold, for anyone, root included: its name
+// is longer than the 255 bytes any of them allows. Settings kept there can
+// neither be read nor written, and nothing is created on the way to it.
+QString FolderThatCannotExist() { return QStringLiteral("/") + QString(300, QLatin1Char('-')); }
+
+// Gives a new dialog the places and folder history the user's other Qt
+// programs share, read afresh so that a place added meanwhile shows too.
+void OfferSharedPlaces(QFileDialog &dialog) {
+    if (SharedSettingsFile().isEmpty())
+        return;
+    QSettings shared(SharedSettingsFile(), QSettings::IniFormat);
+    shared.beginGroup(QStringLiteral("FileDialog"));
+    const QStringList places = shared.value(QStringLiteral("shortcuts")).toStringList();
+    if (!places.isEmpty())
+        dialog.setSidebarUrls(QUrl::fromStringList(places));
+    QStringList history;
+    for (const QString &folder : shared.value(QStringLiteral("history")).toStringList())
+        if (const QUrl url(folder); url.isLocalFile())
+            history.append(url.toLocalFile());
+    if (!history.isEmpty())
+        dialog.setHistory(history);
+}
+
+// The dialog reports its filter by the shown description alone; this finds
+// the whole filter again so that it can be selected later.
+QString SelectedFullFilter(const QFileDialog &dialog) {
+    const QString shown = dialog.selectedNameFilter();
+    for (const QString &filter : dialog.nameFilters())
+        if (filter == shown || filter.startsWith(shown + QStringLiteral(" (")))
+            return filter;
+    return shown;
+}
+
+} // namespace
+
+void KeepSettingsReadOnly() {
+    SharedSettingsFile() = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, FolderThatCannotExist());
+}
+
+RememberingFileDialog::RememberingFileDialog(QWidget *parent, QString name, QFileDialog::AcceptMode mode,
+                                             QString defaultSuffix)
+    : parent_(parent), name_(std::move(name)), mode_(mode), defaultSuffix_(std::move(defaultSuffix)) {}
+
+bool RememberingFileDialog::Run(QString &chosenPath) {
+    QFileDialog dialog(parent_);
+    dialog.setObjectName(name_);
+    // Qt's own dialog behaves the same on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(mode_);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix_);
+    dialog.setNameFilters({FileFilters[0], FileFilters[1]});
+    Offer(dialog);
+    const QUrl offeredFolder = dialog.directoryUrl();
+    const QString offeredFilter = SelectedFullFilter(dialog);
+    const QStringList offeredFiles = dialog.selectedFiles();
+
+    const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    Remembered next{dialog.saveState(), dialog.size(), offeredFolder, offeredFilter,
+                    offeredFiles.isEmpty() ? QString() : offeredFiles.first()};
+    if (confirmed) {
+        chosenPath = dialog.selectedFiles().first();
+        next.folder = QUrl::fromLocalFile(QFileInfo(chosenPath).absolutePath());
+        next.filter = SelectedFullFilter(dialog);
+        next.file = chosenPath;
+    }
+    remembered_ = std::move(next);
+    return confirmed;
+}
+
+void RememberingFileDialog::Offer(QFileDialog &dialog) const {
+    if (!remembered_) {
+        OfferSharedPlaces(dialog);
+        dialog.selectNameFilter(FileFilters[0]);
+        dialog.selectFile(InitialFileName);
+        return;
+    }
+    dialog.restoreState(remembered_->state);
+    dialog.resize(remembered_->size);
+    dialog.setDirectoryUrl(remembered_->folder);
+    dialog.selectNameFilter(remembered_->filter);
+    if (!remembered_->file.isEmpty())
+        dialog.selectFile(remembered_->file);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+class QKeyEvent;
+class QPushButton;
+class QWidget;
+
+// The keys of the two step buttons beyond Qt's own handling: a button's
+// accelerator letter presses it with or without Shift (alone while either
+// button has the focus, with Alt always), and every repeat of a held Alt
+// shortcut presses it once.
+//
+// It relies on these Qt behaviours, each covered by StepKeysTest:
+// - A key that the focused button does not use travels up to the window,
+//   where a filter on the window sees it.
+// - Qt matches a mnemonic (Alt+letter) only without Shift.
+// - A button's own shortcut comes to it as a QEvent::Shortcut, which Qt
+//   turns into an animated click that drops presses within 100 ms of the
+//   last.
+class StepKeys final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY(StepKeys)
+public:
+    // previous and next are the buttons of the letters P and N in window.
+    StepKeys(QWidget *window, QPushButton *previous, QPushButton *next);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool KeyPress(const QKeyEvent &event);
+
+    QWidget *window_;
+    QPushButton *previous_;
+    QPushButton *next_;
+};
