@@ -28,7 +28,7 @@ void PointerRouting::Attach() {
 
 bool PointerRouting::eventFilter(QObject *watched, QEvent *event) {
     if (watched == window_) {
-        if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+        if (event->type() == QEvent::WinIdChange)
             Attach();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "AboutUnit.h"
 #include "ApplicationTitle.h"
 #include "ClickableLabel.h"
+#include "FileDialogs.h"
 #include "MainUnit.h"
 #include "SceneFile.h"
 #include "SpotPanel.h"
@@ -126,6 +127,7 @@ private:
 
 private slots:
     void initTestCase() {
+        KeepSettingsReadOnly();
         // Permission bits do not stop a privileged user; run as an ordinary one.
         savedEffectiveUser = ::geteuid();
         if (savedEffectiveUser == 0)
@@ -173,10 +175,10 @@ private slots:
         QFETCH(QString, command);
         QFETCH(int, acceptMode);
         QFETCH(QString, defaultSuffix);
-        QList<QFileDialog *> shown;
+        int shown = 0;
         for (int use = 0; use < 2; ++use) {
             uitest::WhenModal<QFileDialog>([&](QFileDialog *dialog) {
-                shown.append(dialog);
+                ++shown;
                 QCOMPARE(dialog->nameFilters(), (QStringList{"Kelvra Script Files (*.bin)", "All Files (*.*) (*)"}));
                 QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Kelvra Script Files"));
                 QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(),
@@ -189,9 +191,10 @@ private slots:
                 uitest::Key(dialog, Qt::Key_Escape);
             });
             MenuItem(qPrintable(command))->trigger();
+            // Made for each use: nothing of it stays behind to show again.
+            QVERIFY(form->findChildren<QFileDialog *>().isEmpty());
         }
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[0], shown[1]); // one dialog for the life of the window
+        QCOMPARE(shown, 2);
     }
 
     void saveWithoutANameAsksOnceThenWritesSilently() {

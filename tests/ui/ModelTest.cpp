@@ -1,6 +1,7 @@
 // Drives the real window with a long, seeded, random sequence of user actions
 // and checks after each one that it shows what an independent reference model
 // of the editor says it must show. Replay a failure with MODEL_TEST_SEED.
+#include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "SpotPanel.h"
@@ -383,6 +384,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { KeepSettingsReadOnly(); }
     void init() {
         // A dialog that nobody answers fails the run instead of hanging it.
         stuckDialogs = std::make_unique<QTimer>();

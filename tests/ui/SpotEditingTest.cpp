@@ -76,21 +76,48 @@ private slots:
         QCOMPARE(Spot(6, 3)->Color(), look::White);
     }
 
-    // Two quick clicks across the edge two spots share are two clicks, not
-    // a double click on the second spot; on one spot they are a double click.
+    // Quick clicks near the edge spots 3 and 4 share, each given as pixels
+    // right of a point 2 pixels inside spot 3 (3 reaches spot 4). Two presses
+    // make a double click, one click, only on one spot, and a press that
+    // completed a double click starts no new one.
     void quickClicks_data() {
-        QTest::addColumn<int>("secondSlot");
-        QTest::addColumn<int>("step");
-        QTest::newRow("neighbours") << 4 << 3;
-        QTest::newRow("same spot") << 3 << 0;
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<bool>("slot3On");
+        QTest::addColumn<bool>("slot4On");
+        QTest::newRow("neighbours") << QList<int>{0, 3} << true << true;
+        QTest::newRow("same spot") << QList<int>{0, 0} << true << false;
+        QTest::newRow("one, then a double click on the neighbour") << QList<int>{0, 3, 3} << true << true;
+        QTest::newRow("a double click, then the neighbour") << QList<int>{0, 0, 3} << true << true;
+        QTest::newRow("three on one spot") << QList<int>{0, 0, 0} << false << false;
+        QTest::newRow("a double click on the neighbour, then back") << QList<int>{0, 3, 3, 0} << false << true;
     }
     void quickClicks() {
-        QFETCH(int, secondSlot);
-        QFETCH(int, step);
+        QFETCH(QList<int>, steps);
+        QFETCH(bool, slot3On);
+        QFETCH(bool, slot4On);
         const QPoint nearEdge = uitest::InWindow(Spot(6, 3), QPoint(SpotWidth() - 2, 12));
-        uitest::QuickClicks(form->windowHandle(), nearEdge, nearEdge + QPoint(step, 0));
+        QList<QPoint> points;
+        for (const int step : steps)
+            points.append(nearEdge + QPoint(step, 0));
+        uitest::QuickClicks(form->windowHandle(), points);
+        QCOMPARE(Spot(6, 3)->Color(), slot3On ? look::Blue : look::White);
+        QCOMPARE(Spot(6, 4)->Color(), slot4On ? look::Blue : look::White);
+    }
+
+    // Qt gives a window a new QWindow when it is re-parented; quick clicks
+    // on neighbours stay two clicks in the new one.
+    void quickClicksAfterQtReplacedTheWindow() {
+        const QPointer<QWindow> before = form->windowHandle();
+        QWidget holder;
+        form->setParent(&holder);
+        form->setParent(nullptr, Qt::Window);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY2(!before, "Qt kept the old QWindow; this test no longer replaces it");
+        const QPoint nearEdge = uitest::InWindow(Spot(6, 3), QPoint(SpotWidth() - 2, 12));
+        uitest::QuickClicks(form->windowHandle(), {nearEdge, nearEdge + QPoint(3, 0)});
         QCOMPARE(Spot(6, 3)->Color(), look::Blue);
-        QCOMPARE(Spot(6, secondSlot)->Color(), look::Blue);
+        QCOMPARE(Spot(6, 4)->Color(), look::Blue);
     }
 
     void dragEndingOnThePressedSpotLeavesItWhite() {
@@ -399,6 +426,24 @@ private slots:
         QVERIFY(form->PopupMenu1->isVisible());
         form->PopupMenu1->close();
         QCOMPARE(Spot(2, 2)->Color(), look::White);
+    }
+
+    // The menu opens only once no button is down: a right click on a spot
+    // while the left button is held there opens nothing, and the left press
+    // goes on to its click.
+    void rightClickDuringALeftPressOpensNothing() {
+        QWindow *window = form->windowHandle();
+        const QPoint at = uitest::InWindow(Spot(1, 5), QPoint(6, 6));
+        const QPointF global = window->mapToGlobal(at);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton | Qt::RightButton, Qt::RightButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, ++QTest::lastMouseTimestamp);
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::RightButton, QEvent::MouseButtonRelease,
+                            Qt::NoModifier, ++QTest::lastMouseTimestamp);
+        QCoreApplication::processEvents();
+        QVERIFY(!form->PopupMenu1->isVisible());
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(Spot(1, 5)->Color(), look::Blue);
     }
 
     void delayHandlesEventsAndReturnsAfterItsTime() {

@@ -37,10 +37,11 @@ inline void DoubleClick(QWidget *widget) {
                        InWindow(widget, CentreOf(widget)));
 }
 
-// Two left clicks in the window well within the double-click time, as a
-// quick hand gives them; QTest's own clicks are spaced to avoid exactly that.
-inline void QuickClicks(QWindow *window, QPoint first, QPoint second) {
-    for (const QPoint at : {first, second}) {
+// Left clicks in the window 20 ms apart, well within the double-click
+// time, as a quick hand gives them; QTest's own clicks are spaced to avoid
+// exactly that.
+inline void QuickClicks(QWindow *window, const QList<QPoint> &points) {
+    for (const QPoint at : points) {
         const QPointF global = window->mapToGlobal(at);
         QTest::lastMouseTimestamp += 20;
         qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
