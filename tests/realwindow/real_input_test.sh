@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The editor in a real X window under the input a user's hands give it:
-# file dialogs typed into and clicked, the right button pressed off a spot,
-# quick clicks on neighbouring spots, accelerator keys with Shift and held
-# down, the brightness slider's arrows. Checks what the saved file holds,
-# what stays on screen, and that nothing but scene files is written.
+# file dialogs typed into and clicked, new names saved one after another,
+# the right button pressed off a spot or while the left one is held, quick
+# clicks and double clicks on neighbouring spots, accelerator keys with
+# Shift and held down, the brightness slider's arrows. Checks what the saved
+# files hold, what stays on screen, and that nothing but scene files is
+# written.
 # Usage: real_input_test.sh EDITOR SCREEN_PROBE
 EDITOR=$1 PROBE=$2
 source "$(dirname "$0")/session.sh"
@@ -37,6 +39,14 @@ click_dialog_button() {
   done
   dialog_closed
 }
+# set_bits FILE OFFSET MASK: ors MASK (hex) into the byte at OFFSET.
+set_bits() {
+  local value
+  value=$(od -An -tx1 -j "$2" -N1 "$1" | tr -d ' ')
+  put "$1" "$2" "$(printf '%02x' $((0x$value | 0x$3)))"
+}
+# The offset of the output bits of a slot of second 1.
+slot_offset() { echo $((90 + 3 * $1 - 6)); }
 # spot_is ROW SLOT R,G,B: the spot's centre shows that colour on screen.
 spot_is() { "$PROBE" first "$(spot_x "$2")" "$(spot_y "$1")" "$(spot_y "$1")" "$3" >/dev/null; }
 # Nothing of a closed dialog may stay on screen, and the next click must act.
@@ -123,9 +133,7 @@ eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
 xdotool mousemove $((MENU_X + 20)) $((MENU_Y + 10)) click 1   # "Select All", the first item
 wait_until 3 only_main_window || fail "the pop-up menu stayed open"
 for slot in $(seq 1 30); do   # output 8 in every frame of second 1
-  offset=$((90 + 3 * slot - 6))
-  value=$(od -An -tx1 -j "$offset" -N1 "$expected" | tr -d ' ')
-  put "$expected" "$offset" "$(printf '%02x' $((0x$value | 0x80)))"
+  set_bits "$expected" "$(slot_offset "$slot")" 80
 done
 
 step="two quick clicks on neighbouring spots"
@@ -135,6 +143,24 @@ xdotool mousemove $(($(spot_x 14) + 10)) "$(spot_y 1)" click 1 mousemove_relativ
 sleep 0.6
 put "$expected" $((90 + 3 * 14 - 6)) 81
 put "$expected" $((90 + 3 * 15 - 6)) 81
+
+step="a click, then a quick double click on the neighbouring spot"
+# Qt pairs the first two presses; the double click on slot 17 is still one
+# click, and the click on slot 16 one of its own.
+xdotool mousemove $(($(spot_x 16) + 10)) "$(spot_y 2)" click 1 mousemove_relative 3 0 click --repeat 2 --delay 40 1
+sleep 0.6
+set_bits "$expected" "$(slot_offset 16)" 02
+set_bits "$expected" "$(slot_offset 17)" 02
+
+step="a right click while the left button is held"
+xdotool mousemove "$(spot_x 20)" "$(spot_y 1)" mousedown 1
+sleep 0.2
+xdotool click 3
+sleep 0.6
+only_main_window || fail "a menu opened while the left button was held: $(visible_windows | grep -vx "$window" | xargs -r -n1 xdotool getwindowgeometry | tr '\n' ' ')"
+xdotool mouseup 1                   # the left press goes on: its click
+sleep 0.6
+set_bits "$expected" "$(slot_offset 20)" 01
 
 step="brightness slider arrows"
 click_spot 3 20
@@ -159,6 +185,29 @@ click_spot 1 1                           # output 1, slot 1 of second 7: frame 2
 put "$expected" $((3 * (210 - 1))) 01
 file_menu s
 wait_until 5 bash -c "cmp -s '$expected' '$scene'" || expect_bytes "$expected" "$scene" "the keys stepped to another second"
+
+# The name box's completion list must not come back once the dialog has
+# closed, when the save has just changed the dialog's folder: the next click
+# would only close it.
+for round in 1 2 3 4; do
+  step="Save As a new name, typed fast, Enter, round $round"
+  file_menu a
+  file_dialog "Save"
+  xdotool key ctrl+a
+  xdotool type --delay 0 "$shows/new-$round.bin"
+  xdotool key Return
+  wait_until 5 dialog_closed || fail "the dialog did not close"
+  wait_until 5 test -s "$shows/new-$round.bin" || fail "nothing was saved"
+  expect_bytes "$expected" "$shows/new-$round.bin" "Save As wrote other bytes"
+  sleep 0.3
+  expect_nothing_left
+  slot=$((20 + round))
+  xdotool mousemove "$(spot_x "$slot")" "$(spot_y 6)" click 1
+  wait_until 2 spot_is 6 "$slot" 0,0,255 || fail "the first click after the dialog did not switch its spot on"
+  set_bits "$expected" $((3 * (210 + slot - 2))) 20   # output 6 in second 7
+done
+file_menu s
+wait_until 5 bash -c "cmp -s '$expected' '$shows/new-4.bin'" || expect_bytes "$expected" "$shows/new-4.bin" "Save after the rounds wrote other bytes"
 
 step="About box closed by Shift+C and Alt+Shift+C"
 for keys in shift+c alt+shift+c; do
