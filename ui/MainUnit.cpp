@@ -163,10 +163,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
 
     BuildMenus();
     new PointerRouting(this, [this](QPoint globalPosition) { SpotPopup(globalPosition); });
-    OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"),
-                                                          QFileDialog::AcceptOpen, QStringLiteral("kvr"));
-    SaveDialog1 =
-        std::make_unique<RememberingFileDialog>(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave, QString());
+    OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
+                                                          QStringLiteral("kvr"));
+    SaveDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave,
+                                                          QString());
 }
 
 TMainForm::~TMainForm() = default;

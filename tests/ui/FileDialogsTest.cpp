@@ -57,8 +57,13 @@ struct Offer {
 };
 
 Offer OfferOf(QFileDialog *dialog) {
-    return {dialog->sidebarUrls(), dialog->history(),      dialog->directory().absolutePath(),
-            dialog->selectedNameFilter(), NameBox(dialog)->text(), dialog->viewMode(), dialog->size()};
+    return {dialog->sidebarUrls(),
+            dialog->history(),
+            dialog->directory().absolutePath(),
+            dialog->selectedNameFilter(),
+            NameBox(dialog)->text(),
+            dialog->viewMode(),
+            dialog->size()};
 }
 
 } // namespace
