@@ -138,12 +138,17 @@ void WriteImage(int fd, const FrameBuffer &buffer, const std::string &path) {
 }
 
 // Pipes and sockets hold no file: opening one could wait for a peer forever,
-// and what passes through is no scene.
-bool CannotHoldAScene(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+// and what passes through is no scene. A block device holds a file system or
+// a partition table, which a scene written over its start would destroy.
+bool CannotHoldAScene(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISBLK(mode); }
+
+// A terminal gives a load nothing until someone types, and takes a save only
+// as fast as something reads the screen: either could wait forever.
+bool IsTerminal(int fd, mode_t mode) { return S_ISCHR(mode) && ::isatty(fd); }
 
 SceneFileError NotASceneFile() { return SceneFileError::FromOsError(EACCES); }
 
-// Opens without waiting for a peer and refuses pipes and sockets; devices
+// Opens without waiting for a peer and refuses what cannot hold a scene; devices
 // then get a blocking descriptor back for the transfer (for files the flag
 // means nothing, and clearing it would cost two more system calls a load).
 int OpenWithoutWaiting(const std::string &path, int flags) {
@@ -155,7 +160,7 @@ int OpenWithoutWaiting(const std::string &path, int flags) {
             errno = EACCES;
         return fd;
     }
-    if (::fstat(fd, &info) != 0 || CannotHoldAScene(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || CannotHoldAScene(info.st_mode) || IsTerminal(fd, info.st_mode)) {
         ::close(fd);
         errno = EACCES;
         return -1;

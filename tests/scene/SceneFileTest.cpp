@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/loop.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -468,6 +470,140 @@ INSTANTIATE_TEST_SUITE_P(
                     SpecialPathCase{"DevNull", "/dev/null", SpecialPathCase::Peer::None, "ok", "ok"},
                     SpecialPathCase{"DevFull", "/dev/full", SpecialPathCase::Peer::None, "ok", "28 I/O error 28"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A terminal is a character device like /dev/null, but it answers a read
+// only when someone types and takes a write only as fast as something reads
+// the screen. However it is named, Load and Save refuse it at once.
+struct TerminalCase {
+    const char *name;
+    const char *path; // nullptr for the terminal's own name under /dev/pts
+    enum class Attach { None, Controlling, StandardInput, StandardOutput } attach;
+    friend void PrintTo(const TerminalCase &terminal, std::ostream *out) { *out << terminal.name; }
+};
+
+class TerminalTest : public SceneFileTest, public testing::WithParamInterface<TerminalCase> {
+protected:
+    void SetUp() override {
+        SceneFileTest::SetUp();
+        controller_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(controller_, 0);
+        ASSERT_EQ(::grantpt(controller_), 0);
+        ASSERT_EQ(::unlockpt(controller_), 0);
+        terminal_ = ::ptsname(controller_);
+    }
+    void TearDown() override {
+        ::close(controller_);
+        SceneFileTest::TearDown();
+    }
+    // Runs in the child: makes the terminal what the case's path names there.
+    void Attach() const {
+        using Attach = TerminalCase::Attach;
+        const Attach attach = GetParam().attach;
+        if (attach == Attach::None)
+            return;
+        // A session leader opening a terminal without O_NOCTTY makes it its
+        // controlling terminal, the one /dev/tty names.
+        if (attach == Attach::Controlling && ::setsid() < 0)
+            ::_exit(1);
+        const int fd = ::open(terminal_.c_str(), attach == Attach::Controlling ? O_RDWR : O_RDWR | O_NOCTTY);
+        if (fd < 0)
+            ::_exit(1);
+        if (attach == Attach::StandardInput && ::dup2(fd, STDIN_FILENO) < 0)
+            ::_exit(1);
+        if (attach == Attach::StandardOutput && ::dup2(fd, STDOUT_FILENO) < 0)
+            ::_exit(1);
+    }
+
+    int controller_ = -1;
+    std::string terminal_;
+};
+
+TEST_P(TerminalTest, LoadAndSaveRefuseAtOnce) {
+    const std::string path = GetParam().path ? GetParam().path : terminal_;
+    const auto attach = [this] { Attach(); };
+    EXPECT_EQ(InChild(
+                  [&] {
+                      FrameBuffer buffer;
+                      ReadSceneFile(path, buffer);
+                  },
+                  attach),
+              "5 File access denied");
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, FrameBuffer()); }, attach), "5 File access denied");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalTest,
+    testing::Values(TerminalCase{"PseudoTerminal", nullptr, TerminalCase::Attach::None},
+                    TerminalCase{"ControllingTerminal", "/dev/tty", TerminalCase::Attach::Controlling},
+                    TerminalCase{"StandardInputFromATerminal", "/dev/stdin", TerminalCase::Attach::StandardInput},
+                    TerminalCase{"StandardOutputToATerminal", "/dev/stdout", TerminalCase::Attach::StandardOutput}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A block device holds a file system; a scene written over its start would
+// destroy it. A loop device over a file in the folder stands in for a disk.
+class BlockDeviceTest : public SceneFileTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SceneFileTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "attaching a loop device needs root";
+        disk_ = RandomBytes(2 * SceneFileBytes, 31);
+        WriteBytes(Path("disk.img"), disk_);
+        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        if (control < 0)
+            GTEST_SKIP() << "no loop devices here";
+        const int backing = ::open(Path("disk.img").c_str(), O_RDWR | O_CLOEXEC);
+        // Another test may take the free device first; then ask again.
+        for (int attempt = 0; attempt < 20 && loop_ < 0; ++attempt) {
+            const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+            if (number < 0)
+                break;
+            device_ = "/dev/loop" + std::to_string(number);
+            loop_ = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
+            if (loop_ >= 0 && ::ioctl(loop_, LOOP_SET_FD, backing) != 0) {
+                ::close(loop_);
+                loop_ = -1;
+            }
+        }
+        ::close(backing);
+        ::close(control);
+        if (loop_ < 0)
+            GTEST_SKIP() << "no loop device could be attached";
+    }
+    void TearDown() override {
+        if (loop_ >= 0) {
+            ::ioctl(loop_, LOOP_CLR_FD);
+            ::close(loop_);
+        }
+        SceneFileTest::TearDown();
+    }
+
+    Bytes disk_;
+    std::string device_;
+    int loop_ = -1;
+};
+
+TEST_P(BlockDeviceTest, LoadAndSaveRefuseIt) {
+    std::string path = device_;
+    if (GetParam()) {
+        fs::create_symlink(device_, Path("disk.bin"));
+        path = Path("disk.bin");
+    }
+    const auto before = RandomBytes(BufferBytes, 32);
+    EXPECT_EQ(InChild([&] {
+                  auto buffer = BufferOf(before);
+                  ReadSceneFile(path, *buffer);
+              }),
+              "5 File access denied");
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, *BufferOf(before)); }), "5 File access denied");
+    // Whatever reached the device is in the file behind it once the device is flushed.
+    ASSERT_EQ(::fsync(loop_), 0);
+    EXPECT_TRUE(ReadBytes(Path("disk.img")) == disk_) << "the device was written";
+    EXPECT_EQ(fs::is_symlink(path), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(ByNameOrLink, BlockDeviceTest, testing::Bool(),
+                         [](const auto &info) { return info.param ? "ThroughALink" : "ByItsName"; });
 
 // A folder the user may write into but not list still takes a durable save.
 TEST_F(SceneFileTest, UnlistableFolderTakesASave) {
