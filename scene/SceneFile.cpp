@@ -4,10 +4,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string_view>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -148,11 +150,36 @@ bool IsTerminal(int fd, mode_t mode) { return S_ISCHR(mode) && ::isatty(fd); }
 
 SceneFileError NotASceneFile() { return SceneFileError::FromOsError(EACCES); }
 
+// A program holding a lease on the file (file servers take them to cache
+// it) is told to let go by the very open that the lease makes fail; opened
+// without O_NONBLOCK, it would wait for the holder as long as the system
+// allows (lease-break-time, 45 seconds by default). The open is tried again
+// for a short while instead.
+int OpenLettingLeasesGo(const std::string &path, int flags) {
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto patience = std::chrono::seconds(2);
+    static constexpr auto longestPause = std::chrono::milliseconds(100);
+    const auto deadline = Clock::now() + patience;
+    Clock::duration pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+        if (fd >= 0 || errno != EWOULDBLOCK)
+            return fd;
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::min(pause, left));
+        pause = std::min<Clock::duration>(pause * 2, longestPause);
+    }
+}
+
 // Opens without waiting for a peer and refuses what cannot hold a scene; devices
 // then get a blocking descriptor back for the transfer (for files the flag
 // means nothing, and clearing it would cost two more system calls a load).
 int OpenWithoutWaiting(const std::string &path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenLettingLeasesGo(path, flags | O_CLOEXEC | O_NOCTTY);
     struct stat info {};
     if (fd < 0) {
         // A socket cannot even be opened: say what it is rather than "no such device".

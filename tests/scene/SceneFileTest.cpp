@@ -605,6 +605,90 @@ TEST_P(BlockDeviceTest, LoadAndSaveRefuseIt) {
 INSTANTIATE_TEST_SUITE_P(ByNameOrLink, BlockDeviceTest, testing::Bool(),
                          [](const auto &info) { return info.param ? "ThroughALink" : "ByItsName"; });
 
+// File servers hold leases on the files they serve. An open that conflicts
+// with one fails at once and tells the holder to let go; the file layer
+// waits a little for that, and reports the conflict if the holder does not.
+struct LeaseCase {
+    const char *name;
+    bool holderLetsGo;
+    const char *expected;
+    friend void PrintTo(const LeaseCase &lease, std::ostream *out) { *out << lease.name; }
+};
+
+class LeaseTest : public SceneFileTest, public testing::WithParamInterface<LeaseCase> {
+protected:
+    void SetUp() override {
+        SceneFileTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a lease on another user's file needs root";
+    }
+    void TearDown() override {
+        if (holder_ > 0) {
+            ::close(done_);
+            ::waitpid(holder_, nullptr, 0);
+        }
+        SceneFileTest::TearDown();
+    }
+    // Starts a process that holds a write lease on the file, as a file server
+    // would, and lets go when told to if the case says so.
+    void HoldLease(const fs::path &path) {
+        int ready[2];
+        int done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const bool letsGo = GetParam().holderLetsGo;
+        holder_ = ::fork();
+        ASSERT_GE(holder_, 0);
+        if (holder_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            // The notice to let go is SIGIO; it is taken by waiting for it.
+            sigset_t notice;
+            sigemptyset(&notice);
+            sigaddset(&notice, SIGIO);
+            ::sigprocmask(SIG_BLOCK, &notice, nullptr);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const char held = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &held, 1);
+            const timespec safety{10, 0};
+            if (letsGo && ::sigtimedwait(&notice, nullptr, &safety) == SIGIO)
+                ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            char end;
+            (void)!::read(done[0], &end, 1); // returns when the test is over
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char held = 'n';
+        ASSERT_EQ(::read(ready[0], &held, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(held, 'y') << "no lease could be taken here";
+    }
+
+    pid_t holder_ = -1;
+    int done_ = -1;
+};
+
+TEST_P(LeaseTest, LoadWaitsBrieflyForTheHolder) {
+    const auto path = Path("served.bin");
+    const auto file = RandomBytes(SceneFileBytes, 41);
+    WriteBytes(path, file);
+    HoldLease(path);
+    EXPECT_EQ(InChild([&] {
+                  FrameBuffer buffer;
+                  ReadSceneFile(path, buffer);
+                  if (!(buffer == *BufferOf(file)))
+                      throw SceneFileError(0, "the loaded scene is not the file's");
+              }),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, LeaseTest,
+                         testing::Values(LeaseCase{"HolderLetsGo", true, "ok"},
+                                         LeaseCase{"HolderHoldsOn", false, "11 I/O error 11"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // A folder the user may write into but not list still takes a durable save.
 TEST_F(SceneFileTest, UnlistableFolderTakesASave) {
     fs::create_directory(Path("dropbox"));
