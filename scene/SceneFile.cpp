@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <thread>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -88,21 +89,72 @@ SceneFileError ErrorForPath(int osError, const std::string &path) {
     return SceneFileError::FromOsError(osError);
 }
 
-// Follows symbolic links so that saving replaces the file a link points
-// to and keeps the link itself.
-std::string ResolveLinks(std::string path) {
+// What a save writes to, as one statx found it.
+struct Target {
+    std::string path;
+    bool exists = false;
+    // Reached through one of the links /proc keeps for open descriptors
+    // (/dev/stdout, /dev/fd/N), whose text names some other file or none;
+    // the file is then only reachable through the link itself.
+    bool onlyThroughLink = false;
+    struct statx info {};
+};
+
+bool StatxOf(const std::string &path, int flags, struct statx &info) {
+    return ::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS, &info) == 0;
+}
+
+bool SameFile(const struct statx &one, const struct statx &other) {
+    return one.stx_ino == other.stx_ino && one.stx_dev_major == other.stx_dev_major &&
+           one.stx_dev_minor == other.stx_dev_minor;
+}
+
+// Follows symbolic links by their text, so that saving replaces the file a
+// link points to and keeps the link itself. The links /proc keeps for open
+// descriptors only look like symbolic links: a pipe's reads "pipe:[N]", a
+// deleted file's "<its old path> (deleted)". Such a link is told apart by
+// its text not naming the file the system reaches through it.
+Target FindTarget(const std::string &path) {
+    Target target{path};
+    bool followed = false;
+    int lookupError = 0;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        std::array<char, 4096> target{};
-        const auto length = ::readlink(path.c_str(), target.data(), target.size() - 1);
-        if (length < 0)
-            return path;
-        std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+        if (!StatxOf(target.path, AT_SYMLINK_NOFOLLOW, target.info)) {
+            lookupError = errno;
+            break;
+        }
+        if (!S_ISLNK(target.info.stx_mode)) {
+            target.exists = true;
+            break;
+        }
+        std::array<char, 4096> text{};
+        const auto length = ::readlink(target.path.c_str(), text.data(), text.size() - 1);
+        if (length < 0) {
+            lookupError = errno;
+            break;
+        }
+        std::string next(text.data(), static_cast<std::size_t>(length));
+        target.path = next.starts_with('/') ? next : FolderOf(target.path) + "/" + next;
+        followed = true;
     }
-    return path;
+    if (!followed) {
+        if (!target.exists && lookupError != ENOENT)
+            throw ErrorForPath(lookupError, target.path);
+        return target;
+    }
+
+    // Only paths with links pay for a second look, through the system's own
+    // resolution.
+    struct statx reached {};
+    if (!StatxOf(path, 0, reached)) {
+        // A link to nothing: the save creates the file it names.
+        if (errno == ENOENT && !target.exists && lookupError == ENOENT)
+            return target;
+        throw ErrorForPath(errno, path);
+    }
+    if (target.exists && SameFile(reached, target.info))
+        return target;
+    return Target{path, true, true, reached};
 }
 
 void WriteAll(int fd, const std::uint8_t *data, std::size_t size, const std::string &path) {
@@ -178,9 +230,8 @@ int OpenLettingLeasesGo(const std::string &path, int flags) {
 // Opens without waiting for a peer and refuses what cannot hold a scene; devices
 // then get a blocking descriptor back for the transfer (for files the flag
 // means nothing, and clearing it would cost two more system calls a load).
-int OpenWithoutWaiting(const std::string &path, int flags) {
+int OpenWithoutWaiting(const std::string &path, int flags, struct stat &info) {
     const int fd = OpenLettingLeasesGo(path, flags | O_CLOEXEC | O_NOCTTY);
-    struct stat info {};
     if (fd < 0) {
         // A socket cannot even be opened: say what it is rather than "no such device".
         if (errno == ENXIO && ::stat(path.c_str(), &info) == 0 && CannotHoldAScene(info.st_mode))
@@ -197,12 +248,35 @@ int OpenWithoutWaiting(const std::string &path, int flags) {
     return fd;
 }
 
-// Devices cannot be replaced by renaming; they take the bytes in place.
-void WriteInPlace(const std::string &path, const FrameBuffer &buffer) {
-    FileDescriptor file(OpenWithoutWaiting(path, O_WRONLY | O_TRUNC));
+// A limit on file size below a scene (ulimit -f) would stop an in-place
+// write halfway through the old scene; checked first, the old scene stays.
+void RefuseOverSizeLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < SceneFileBytes)
+        throw SceneFileError::FromOsError(EFBIG);
+}
+
+// Writes the scene over the file itself. This is not crash-safe, so it is
+// kept to where a replacement cannot be made or would lose something.
+void SaveInPlace(const std::string &path, const FrameBuffer &buffer) {
+    struct stat info {};
+    FileDescriptor file(OpenWithoutWaiting(path, O_WRONLY, info));
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
-    WriteImage(file.Get(), buffer, path);
+    if (!S_ISREG(info.st_mode)) {
+        // A device takes the bytes as they come; it has no size to cut.
+        WriteImage(file.Get(), buffer, path);
+    } else {
+        RefuseOverSizeLimit();
+        // Written over the old bytes and only then cut to size: a file that
+        // holds a scene never shrinks on the way, and on most file systems
+        // rewriting its blocks needs no free space.
+        WriteImage(file.Get(), buffer, path);
+        if (info.st_size > static_cast<off_t>(SceneFileBytes) && ::ftruncate(file.Get(), SceneFileBytes) != 0)
+            throw SceneFileError::FromOsError(errno);
+        if (::fsync(file.Get()) != 0)
+            throw SceneFileError::FromOsError(errno);
+    }
     if (!file.Close())
         throw SceneFileError::CloseFailed();
 }
@@ -349,60 +423,90 @@ void FlushFolder(int folder, bool folderReadable, int savedFile) {
         throw SceneFileError::FromOsError(errno);
 }
 
-} // namespace
+enum class SaveMethod { Replace, InPlace };
 
-void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
-    const std::string target = ResolveLinks(path);
+// Decides from the one statx how an existing file is saved: by replacing
+// it, crash-safe, wherever a new file can take its place unnoticed, and in
+// place where it cannot. Throws for what no save may write.
+SaveMethod ChooseSaveMethod(const Target &target) {
+    const struct statx &info = target.info;
+    if (S_ISDIR(info.stx_mode))
+        throw SceneFileError::FromOsError(EISDIR);
+    if (CannotHoldAScene(info.stx_mode))
+        throw NotASceneFile();
+    // Devices cannot be replaced by renaming, nor can a file without a name.
+    if (!S_ISREG(info.stx_mode) || target.onlyThroughLink)
+        return SaveMethod::InPlace;
+    // The file's other names would keep the old scene.
+    if (info.stx_nlink > 1)
+        return SaveMethod::InPlace;
+    // Nothing can be renamed over a file mounted on its name.
+    if (info.stx_attributes & STATX_ATTR_MOUNT_ROOT)
+        return SaveMethod::InPlace;
+    return SaveMethod::Replace;
+}
 
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT)
-        throw ErrorForPath(errno, target);
-    if (exists) {
-        if (S_ISDIR(existing.st_mode))
-            throw SceneFileError::FromOsError(EISDIR);
-        if (CannotHoldAScene(existing.st_mode))
-            throw NotASceneFile();
-        if (!S_ISREG(existing.st_mode))
-            return WriteInPlace(target, buffer);
-        // Replacing by rename only needs the folder to be writable; a file
-        // the user may not write must still refuse to be saved over.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            throw ErrorForPath(errno, target);
-    }
-
+// Saves crash-safely: the scene goes into a new file beside the target,
+// which is flushed and renamed over it, so that the target holds the whole
+// old scene or the whole new one at every moment. Returns false, having
+// changed nothing, where the folder takes no new file but the target exists:
+// the caller then writes in place.
+bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
     bool folderReadable = true;
-    FileDescriptor folder(OpenFolder(FolderOf(target), folderReadable));
+    FileDescriptor folder(OpenFolder(FolderOf(target.path), folderReadable));
     if (folder.Get() < 0)
-        throw ErrorForPath(errno, target);
+        throw ErrorForPath(errno, target.path);
 
-    const std::string name = NameOf(target);
+    const std::string name = NameOf(target.path);
     ScratchFile file(folder.Get(), name);
-    if (file.Get() < 0)
-        throw ErrorForPath(errno, target);
-    if (exists) {
-        ::fchmod(file.Get(), existing.st_mode & 07777);
-        if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+    if (file.Get() < 0) {
+        if (target.exists && (errno == EACCES || errno == EPERM))
+            return false;
+        throw ErrorForPath(errno, target.path);
+    }
+    if (target.exists) {
+        ::fchmod(file.Get(), target.info.stx_mode & 07777);
+        if (target.info.stx_uid != ::geteuid() || target.info.stx_gid != ::getegid()) {
             // Only a privileged saver can keep another user's ownership;
             // anyone else becomes the owner, as with any copy.
-            [[maybe_unused]] const int kept = ::fchown(file.Get(), existing.st_uid, existing.st_gid);
+            [[maybe_unused]] const int kept = ::fchown(file.Get(), target.info.stx_uid, target.info.stx_gid);
         }
     }
-    WriteImage(file.Get(), buffer, target);
+    WriteImage(file.Get(), buffer, target.path);
     // The new content is on disk before its name replaces the old one, so
     // the target holds one complete scene or the other at any moment.
     if (::fsync(file.Get()) != 0)
         throw SceneFileError::FromOsError(errno);
     if (!file.Name())
-        throw ErrorForPath(errno, target);
+        throw ErrorForPath(errno, target.path);
     // Kept open past the rename only where the folder cannot be flushed alone.
     FileDescriptor saved(folderReadable ? -1 : ::dup(file.Get()));
     if (!file.Close())
         throw SceneFileError::CloseFailed();
     if (!file.ReplaceTarget())
-        throw ErrorForPath(errno, target);
+        throw ErrorForPath(errno, target.path);
     FlushFolder(folder.Get(), folderReadable, saved.Get());
     RemoveLeftovers(folder.Get(), name);
+    return true;
+}
+
+} // namespace
+
+void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
+    const Target target = FindTarget(path);
+    if (!target.exists) {
+        SaveByReplacing(target, buffer);
+        return;
+    }
+    if (ChooseSaveMethod(target) == SaveMethod::Replace) {
+        // Replacing by rename only needs the folder to be writable; a file
+        // the user may not write must still refuse to be saved over.
+        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+            throw ErrorForPath(errno, target.path);
+        if (SaveByReplacing(target, buffer))
+            return;
+    }
+    SaveInPlace(target.path, buffer);
 }
 
 void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
@@ -413,7 +517,8 @@ void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
 }
 
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
-    FileDescriptor file(OpenWithoutWaiting(path, O_RDONLY));
+    struct stat info {};
+    FileDescriptor file(OpenWithoutWaiting(path, O_RDONLY, info));
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
 

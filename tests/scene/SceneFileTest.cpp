@@ -6,8 +6,10 @@
 #include <grp.h>
 #include <linux/loop.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,6 +49,13 @@ Bytes RandomBytes(std::size_t size, unsigned seed) {
     for (auto &byte : bytes)
         byte = static_cast<std::uint8_t>(random());
     return bytes;
+}
+
+// The file that saving these frames gives.
+Bytes ImageOf(const Bytes &frames) {
+    Bytes image = frames;
+    image.resize(SceneFileBytes, 0);
+    return image;
 }
 
 std::unique_ptr<FrameBuffer> BufferOf(const Bytes &bytes) {
@@ -623,11 +632,16 @@ protected:
             GTEST_SKIP() << "a lease on another user's file needs root";
     }
     void TearDown() override {
-        if (holder_ > 0) {
-            ::close(done_);
-            ::waitpid(holder_, nullptr, 0);
-        }
+        EndHolder();
         SceneFileTest::TearDown();
+    }
+    // Reading the file while the lease is held would wait for the holder.
+    void EndHolder() {
+        if (holder_ <= 0)
+            return;
+        ::close(done_);
+        ::waitpid(holder_, nullptr, 0);
+        holder_ = -1;
     }
     // Starts a process that holds a write lease on the file, as a file server
     // would, and lets go when told to if the case says so.
@@ -684,6 +698,21 @@ TEST_P(LeaseTest, LoadWaitsBrieflyForTheHolder) {
               GetParam().expected);
 }
 
+// A save writes in place into a file with several names; that open waits
+// for the holder the same way.
+TEST_P(LeaseTest, InPlaceSaveWaitsBrieflyForTheHolder) {
+    const auto old = RandomBytes(SceneFileBytes, 43);
+    WriteBytes(Path("served.bin"), old);
+    fs::create_hard_link(Path("served.bin"), Path("also.bin"));
+    HoldLease(Path("served.bin"));
+    const auto frames = RandomBytes(BufferBytes, 44);
+    const auto path = Path("served.bin");
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, *BufferOf(frames)); }), GetParam().expected);
+    const bool saved = GetParam().expected == std::string("ok");
+    EndHolder();
+    EXPECT_TRUE(ReadBytes(Path("also.bin")) == (saved ? ImageOf(frames) : old));
+}
+
 INSTANTIATE_TEST_SUITE_P(Holders, LeaseTest,
                          testing::Values(LeaseCase{"HolderLetsGo", true, "ok"},
                                          LeaseCase{"HolderHoldsOn", false, "11 I/O error 11"}),
@@ -697,6 +726,183 @@ TEST_F(SceneFileTest, UnlistableFolderTakesASave) {
     EXPECT_EQ(InChild([&] { WriteSceneFile(path, *BufferOf(RandomBytes(BufferBytes, 23))); }, DropPrivileges), "ok");
     EXPECT_EQ(fs::file_size(path), SceneFileBytes);
 }
+
+// Where a replacement cannot be made, or a new file could not take the old
+// one's place unnoticed, the scene is written over the file itself: it keeps
+// its inode, its other names and its place under a mount.
+struct InPlaceCase {
+    const char *name;
+    // Makes the file, holding the given bytes, and returns the path to save
+    // to and the path through which this process sees the saved file.
+    std::function<std::pair<fs::path, fs::path>(const fs::path &folder, const Bytes &old)> arrange;
+    std::function<void(const fs::path &folder)> prepare; // in the saving child
+    bool needsRoot;
+    friend void PrintTo(const InPlaceCase &inPlace, std::ostream *out) { *out << inPlace.name; }
+};
+
+// Every entry under the folder, with its inode, to show that nothing was
+// added, removed or replaced.
+std::vector<std::pair<std::string, ino_t>> Tree(const fs::path &folder) {
+    std::vector<std::pair<std::string, ino_t>> tree;
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        tree.emplace_back(entry.path().lexically_relative(folder).string(), info.st_ino);
+    }
+    std::sort(tree.begin(), tree.end());
+    return tree;
+}
+
+class InPlaceSaveTest : public SceneFileTest, public testing::WithParamInterface<InPlaceCase> {
+protected:
+    void SetUp() override {
+        SceneFileTest::SetUp();
+        if (GetParam().needsRoot && ::geteuid() != 0)
+            GTEST_SKIP() << "needs root";
+        old_ = RandomBytes(SceneFileBytes, 51);
+        std::tie(path_, seen_) = GetParam().arrange(folder_, old_);
+    }
+    std::function<void()> Prepare(const std::function<void()> &more = {}) const {
+        return [this, more] {
+            if (GetParam().prepare)
+                GetParam().prepare(folder_);
+            if (more)
+                more();
+        };
+    }
+
+    Bytes old_;
+    fs::path path_;
+    fs::path seen_;
+};
+
+TEST_P(InPlaceSaveTest, WritesOverTheFileItself) {
+    const auto before = Tree(folder_);
+    const auto frames = RandomBytes(BufferBytes, 52);
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path_, *BufferOf(frames)); }, Prepare()), "ok");
+    EXPECT_TRUE(ReadBytes(seen_) == ImageOf(frames)) << "the file does not hold the new scene";
+    EXPECT_EQ(Tree(folder_), before);
+}
+
+// The limit is checked before the old scene is touched.
+TEST_P(InPlaceSaveTest, FileSizeLimitKeepsTheOldScene) {
+    const auto before = Tree(folder_);
+    const auto limitFileSize = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path_, *BufferOf(RandomBytes(BufferBytes, 53))); }, Prepare(limitFileSize)),
+              "27 I/O error 27");
+    EXPECT_TRUE(ReadBytes(seen_) == old_) << "the old scene was changed";
+    EXPECT_EQ(Tree(folder_), before);
+}
+
+std::pair<fs::path, fs::path> HardLinked(const fs::path &folder, const Bytes &old) {
+    WriteBytes(folder / "scene.bin", old);
+    fs::create_hard_link(folder / "scene.bin", folder / "other name.bin");
+    return {folder / "scene.bin", folder / "other name.bin"};
+}
+
+std::pair<fs::path, fs::path> InLockedFolder(const fs::path &folder, const Bytes &old) {
+    fs::create_directory(folder / "locked");
+    WriteBytes(folder / "locked" / "scene.bin", old);
+    fs::permissions(folder / "locked" / "scene.bin", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                                         ~fs::perms::others_exec);
+    fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    return {folder / "locked" / "scene.bin", folder / "locked" / "scene.bin"};
+}
+
+// The file mounted over the target lives elsewhere in the folder; the
+// mount is made in the saving child's own mount namespace.
+std::pair<fs::path, fs::path> MountedOver(const fs::path &folder, const Bytes &old) {
+    WriteBytes(folder / "scene.bin", Bytes(10, 1));
+    WriteBytes(folder / "mounted.bin", old);
+    return {folder / "scene.bin", folder / "mounted.bin"};
+}
+
+void MountOverTheTarget(const fs::path &folder) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount((folder / "mounted.bin").c_str(), (folder / "scene.bin").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        ::_exit(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InPlaceSaveTest,
+    testing::Values(InPlaceCase{"HardLinkedFile", HardLinked, {}, false},
+                    InPlaceCase{"WritableFileInAFolderThatTakesNoNewFile", InLockedFolder,
+                                [](const fs::path &) { DropPrivileges(); }, false},
+                    InPlaceCase{"MountPoint", MountedOver, MountOverTheTarget, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The links /proc keeps for open descriptors (/dev/stdout, /dev/fd/N)
+// only look like symbolic links: their text names a pipe ("pipe:[N]") or a
+// deleted file ("<old path> (deleted)"). Such a file is saved through the
+// link itself, never to a new file named by the link's text; a link to a
+// file that has its name is followed like a symbolic link.
+struct DescriptorLinkCase {
+    const char *name;
+    const char *path;
+    // Runs in the saving child: opens the descriptor the path names.
+    std::function<void(const fs::path &folder)> prepare;
+    const char *expected;
+    const char *savedAs; // the name that holds the scene afterwards, or nullptr for the descriptor's file
+    friend void PrintTo(const DescriptorLinkCase &link, std::ostream *out) { *out << link.name; }
+};
+
+constexpr int LinkedDescriptor = 100;
+
+void OpenAtLinkedDescriptor(const fs::path &path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || ::dup2(fd, LinkedDescriptor) < 0)
+        ::_exit(1);
+    ::close(fd);
+}
+
+class DescriptorLinkTest : public SceneFileTest, public testing::WithParamInterface<DescriptorLinkCase> {};
+
+TEST_P(DescriptorLinkTest, SavesThroughTheLinkOrRefuses) {
+    WriteBytes(Path("scene.bin"), RandomBytes(SceneFileBytes, 61));
+    const auto before = Entries();
+    const auto frames = RandomBytes(BufferBytes, 62);
+    const DescriptorLinkCase &link = GetParam();
+    EXPECT_EQ(InChild(
+                  [&] {
+                      WriteSceneFile(link.path, *BufferOf(frames));
+                      Bytes file(SceneFileBytes + 1);
+                      const auto got = ::pread(LinkedDescriptor, file.data(), file.size(), 0);
+                      file.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+                      if (!link.savedAs && file != ImageOf(frames))
+                          throw SceneFileError(0, "the file behind the link does not hold the scene");
+                  },
+                  [&] { link.prepare(folder_); }),
+              link.expected);
+    if (link.savedAs) {
+        EXPECT_TRUE(ReadBytes(Path(link.savedAs)) == ImageOf(frames)) << link.savedAs << " does not hold the scene";
+    }
+    EXPECT_EQ(Entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, DescriptorLinkTest,
+    testing::Values(DescriptorLinkCase{"StandardOutputIsAPipe", "/dev/stdout",
+                                       [](const fs::path &) {
+                                           int ends[2];
+                                           if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0)
+                                               ::_exit(1);
+                                       },
+                                       "5 File access denied", nullptr},
+                    DescriptorLinkCase{"DeletedFile", "/proc/self/fd/100",
+                                       [](const fs::path &folder) {
+                                           OpenAtLinkedDescriptor(folder / "gone.bin");
+                                           ::unlink((folder / "gone.bin").c_str());
+                                       },
+                                       "ok", nullptr},
+                    DescriptorLinkCase{"FileWithItsName", "/dev/fd/100",
+                                       [](const fs::path &folder) { OpenAtLinkedDescriptor(folder / "scene.bin"); },
+                                       "ok", "scene.bin"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A pid that ran in this test and no longer does.
 pid_t EndedProcess() {
