@@ -479,13 +479,14 @@ bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
         throw SceneFileError::FromOsError(errno);
     if (!file.Name())
         throw ErrorForPath(errno, target.path);
-    // Kept open past the rename only where the folder cannot be flushed alone.
-    FileDescriptor saved(folderReadable ? -1 : ::dup(file.Get()));
-    if (!file.Close())
-        throw SceneFileError::CloseFailed();
     if (!file.ReplaceTarget())
         throw ErrorForPath(errno, target.path);
-    FlushFolder(folder.Get(), folderReadable, saved.Get());
+    // Still open, so that a folder that cannot be opened to flush it alone
+    // is flushed through the new file, without needing another descriptor.
+    FlushFolder(folder.Get(), folderReadable, file.Get());
+    // Its content was flushed above: a close that fails now has lost nothing.
+    if (!file.Close())
+        throw SceneFileError::CloseFailed();
     RemoveLeftovers(folder.Get(), name);
     return true;
 }

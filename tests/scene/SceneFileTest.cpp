@@ -904,6 +904,59 @@ INSTANTIATE_TEST_SUITE_P(
                                        "ok", "scene.bin"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A save into a folder the user may write into but not list flushes the
+// folder through the new file. However few descriptors are left, the save
+// either succeeds or fails with "Too many open files" before anything changed.
+TEST_F(SceneFileTest, FewDescriptorsLeftInAnUnlistableFolder) {
+    fs::create_directory(Path("dropbox"));
+    fs::permissions(Path("dropbox"), fs::perms::owner_all | fs::perms::others_write | fs::perms::others_exec);
+    const auto path = Path("dropbox") / "scene.bin";
+    const auto frames = RandomBytes(BufferBytes, 71);
+    for (int free = 0; free <= 4; ++free) {
+        SCOPED_TRACE(std::to_string(free) + " descriptors left");
+        const auto old = RandomBytes(SceneFileBytes, static_cast<unsigned>(72 + free));
+        WriteBytes(path, old);
+        ASSERT_EQ(::chown(path.c_str(), UnprivilegedUser, UnprivilegedUser), 0);
+        const auto limitDescriptors = [] {
+            const rlimit limit{64, 64};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+            DropPrivileges();
+        };
+        const std::string result = InChild(
+            [&] {
+                // Sanitizer runtimes need descriptors of their own to check the
+                // error's type; let them do it once before the descriptors are taken.
+                EXPECT_EQ(SceneFileError::FromOsError(EMFILE).Code(), 4);
+                std::vector<int> held;
+                for (int fd; (fd = ::dup(STDIN_FILENO)) >= 0;)
+                    held.push_back(fd);
+                for (int left = 0; left < free && !held.empty(); ++left) {
+                    ::close(held.back());
+                    held.pop_back();
+                }
+                const auto release = [&] {
+                    for (int fd : held)
+                        ::close(fd);
+                };
+                try {
+                    WriteSceneFile(path, *BufferOf(frames));
+                } catch (...) {
+                    release();
+                    throw;
+                }
+                release();
+            },
+            limitDescriptors);
+        if (result == "ok") {
+            EXPECT_TRUE(ReadBytes(path) == ImageOf(frames)) << "the save succeeded without the new scene";
+        } else {
+            EXPECT_EQ(result, "4 Too many open files");
+            EXPECT_TRUE(ReadBytes(path) == old) << "the failed save changed the file";
+        }
+        EXPECT_EQ(Tree(Path("dropbox")).size(), 1u) << "something was left beside the file";
+    }
+}
+
 // A pid that ran in this test and no longer does.
 pid_t EndedProcess() {
     const pid_t child = ::fork();
