@@ -10,9 +10,10 @@
 #include <signal.h>
 #include <string_view>
 #include <sys/resource.h>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace scene {
@@ -423,6 +424,31 @@ void FlushFolder(int folder, bool folderReadable, int savedFile) {
         throw SceneFileError::FromOsError(errno);
 }
 
+// A replacement is a new file, owned by whoever saves: only a privileged
+// saver can hand it to another owner. (Whether the group can be kept too is
+// known only by trying, in KeepAccess.)
+bool CanKeepOwner(const struct statx &info) {
+    const uid_t saver = ::geteuid();
+    return info.stx_uid == saver || saver == 0;
+}
+
+// An access control list grants access beyond owner, group and mode, and a
+// new file would not carry it over.
+bool HasAccessList(const std::string &path) {
+    return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
+// Gives the new file the old one's owner, group and mode, in this order
+// because a change of owner clears the set-id bits. False where the system
+// does not let this saver keep them, as for a group it is not in.
+bool KeepAccess(int fd, const struct statx &info) {
+    if (::fchown(fd, info.stx_uid, info.stx_gid) != 0)
+        return false;
+    if (::fchmod(fd, info.stx_mode & 07777) != 0)
+        throw SceneFileError::FromOsError(errno);
+    return true;
+}
+
 enum class SaveMethod { Replace, InPlace };
 
 // Decides from the one statx how an existing file is saved: by replacing
@@ -443,14 +469,18 @@ SaveMethod ChooseSaveMethod(const Target &target) {
     // Nothing can be renamed over a file mounted on its name.
     if (info.stx_attributes & STATX_ATTR_MOUNT_ROOT)
         return SaveMethod::InPlace;
+    // A save never changes who may read or write the file.
+    if (!CanKeepOwner(info) || HasAccessList(target.path))
+        return SaveMethod::InPlace;
     return SaveMethod::Replace;
 }
 
 // Saves crash-safely: the scene goes into a new file beside the target,
 // which is flushed and renamed over it, so that the target holds the whole
 // old scene or the whole new one at every moment. Returns false, having
-// changed nothing, where the folder takes no new file but the target exists:
-// the caller then writes in place.
+// changed nothing, where the target exists but the folder takes no new file
+// or the new file cannot be given the old one's access: the caller then
+// writes in place.
 bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
     bool folderReadable = true;
     FileDescriptor folder(OpenFolder(FolderOf(target.path), folderReadable));
@@ -464,14 +494,8 @@ bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
             return false;
         throw ErrorForPath(errno, target.path);
     }
-    if (target.exists) {
-        ::fchmod(file.Get(), target.info.stx_mode & 07777);
-        if (target.info.stx_uid != ::geteuid() || target.info.stx_gid != ::getegid()) {
-            // Only a privileged saver can keep another user's ownership;
-            // anyone else becomes the owner, as with any copy.
-            [[maybe_unused]] const int kept = ::fchown(file.Get(), target.info.stx_uid, target.info.stx_gid);
-        }
-    }
+    if (target.exists && !KeepAccess(file.Get(), target.info))
+        return false;
     WriteImage(file.Get(), buffer, target.path);
     // The new content is on disk before its name replaces the old one, so
     // the target holds one complete scene or the other at any moment.

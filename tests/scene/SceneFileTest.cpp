@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -956,6 +957,98 @@ TEST_F(SceneFileTest, FewDescriptorsLeftInAnUnlistableFolder) {
         EXPECT_EQ(Tree(Path("dropbox")).size(), 1u) << "something was left beside the file";
     }
 }
+
+// A save never changes who may read or write the file: owner, group, mode
+// and access list stay. Where a new file cannot be given them, the scene is
+// written in place; everywhere else the file is still replaced.
+struct AccessCase {
+    const char *name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool accessList; // grants user 2000 reading and writing
+    uid_t saver;     // saves with the same number as its group
+    std::vector<gid_t> saverGroups;
+    bool replaced;
+    friend void PrintTo(const AccessCase &access, std::ostream *out) { *out << access.name; }
+};
+
+// The extended attribute holding an access list: its version, then entries
+// of tag, permissions and id.
+Bytes AccessListGrantingUser2000() {
+    Bytes list{2, 0, 0, 0};
+    const auto entry = [&](std::uint16_t tag, std::uint16_t perms, std::uint32_t id) {
+        for (int shift = 0; shift < 16; shift += 8)
+            list.push_back(static_cast<std::uint8_t>(tag >> shift));
+        for (int shift = 0; shift < 16; shift += 8)
+            list.push_back(static_cast<std::uint8_t>(perms >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            list.push_back(static_cast<std::uint8_t>(id >> shift));
+    };
+    constexpr std::uint32_t none = 0xFFFFFFFF;
+    entry(0x01, 6, none); // owner
+    entry(0x02, 6, 2000); // user 2000
+    entry(0x04, 4, none); // group
+    entry(0x10, 6, none); // mask
+    entry(0x20, 0, none); // others
+    return list;
+}
+
+Bytes AccessListOf(const fs::path &path) {
+    Bytes list(256);
+    const auto size = ::getxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size());
+    list.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return list;
+}
+
+class AccessTest : public SceneFileTest, public testing::WithParamInterface<AccessCase> {};
+
+TEST_P(AccessTest, SaveKeepsWhoMayReadAndWrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of other users needs root";
+    const AccessCase &access = GetParam();
+    const auto path = Path("scene.bin");
+    WriteBytes(path, RandomBytes(SceneFileBytes, 81));
+    ASSERT_EQ(::chown(path.c_str(), access.owner, access.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), access.mode), 0);
+    if (access.accessList) {
+        const Bytes list = AccessListGrantingUser2000();
+        ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const Bytes listBefore = AccessListOf(path);
+
+    const auto frames = RandomBytes(BufferBytes, 82);
+    const auto becomeSaver = [&] {
+        if (access.saver == 0)
+            return;
+        if (::setgroups(access.saverGroups.size(), access.saverGroups.data()) != 0 || ::setgid(access.saver) != 0 ||
+            ::setuid(access.saver) != 0)
+            ::_exit(1);
+    };
+    EXPECT_EQ(InChild([&] { WriteSceneFile(path, *BufferOf(frames)); }, becomeSaver), "ok");
+
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, access.owner);
+    EXPECT_EQ(after.st_gid, access.group);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(AccessListOf(path), listBefore);
+    EXPECT_EQ(after.st_ino != before.st_ino, access.replaced);
+    EXPECT_TRUE(ReadBytes(path) == ImageOf(frames)) << "the file does not hold the new scene";
+    EXPECT_EQ(Entries(), std::vector<std::string>{"scene.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Savers, AccessTest,
+    testing::Values(AccessCase{"GroupMemberWhoIsNotTheOwner", 2000, 3000, 0660, false, 1500, {3000}, false},
+                    AccessCase{"OwnerOutsideTheFilesGroup", 1500, 3000, 0640, false, 1500, {}, false},
+                    AccessCase{"FileWithAnAccessList", 1500, 1500, 0660, true, 1500, {}, false},
+                    AccessCase{"OwnerInTheFilesGroup", 1500, 3000, 0640, false, 1500, {3000}, true},
+                    AccessCase{"OwnerWithAPrivateFile", 1500, 1500, 0600, false, 1500, {}, true},
+                    AccessCase{"PrivilegedSaverOfAnotherUsersFile", 2000, 3000, 0660, false, 0, {}, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A pid that ran in this test and no longer does.
 pid_t EndedProcess() {
