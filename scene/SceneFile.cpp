@@ -296,12 +296,14 @@ std::string NextScratchName(const std::string &targetName) {
 
 // The new scene's file beside the target. Where the file system allows, it
 // has no name while it is written, so a save killed meanwhile leaves nothing
-// behind; it is named only for the rename that replaces the target.
+// behind; it is named only for the rename that replaces the target. It is
+// made with the given permissions, which the umask may narrow further.
 class ScratchFile final {
 public:
-    ScratchFile(int folder, std::string targetName) : folder_(folder), targetName_(std::move(targetName)) {
+    ScratchFile(int folder, std::string targetName, mode_t mode)
+        : folder_(folder), targetName_(std::move(targetName)) {
         if (::access("/proc/self/fd", X_OK) == 0) {
-            const int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            const int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
             if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
                 fd_ = fd;
                 return;
@@ -310,7 +312,7 @@ public:
         // No unnamed files here: a uniquely named one instead.
         for (int attempt = 0; attempt < 100; ++attempt) {
             name_ = NextScratchName(targetName_);
-            fd_ = ::openat(folder_, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            fd_ = ::openat(folder_, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
             if (fd_ >= 0 || errno != EEXIST)
                 return;
         }
@@ -488,7 +490,11 @@ bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
         throw ErrorForPath(errno, target.path);
 
     const std::string name = NameOf(target.path);
-    ScratchFile file(folder.Get(), name);
+    // Until it has the old file's owner, group and mode, the new file is
+    // private: the scene may be, and a named new file can be opened by
+    // anyone its mode lets in. A new target gets the permissions of any new
+    // file at once; nothing in it is more private than the file will be.
+    ScratchFile file(folder.Get(), name, target.exists ? 0600 : 0666);
     if (file.Get() < 0) {
         if (target.exists && (errno == EACCES || errno == EPERM))
             return false;
