@@ -294,6 +294,40 @@ std::string NextScratchName(const std::string &targetName) {
     return ScratchPrefix(targetName) + std::to_string(::getpid()) + "-" + std::to_string(saves++);
 }
 
+bool SameFile(const struct stat &one, const struct stat &other) {
+    return one.st_ino == other.st_ino && one.st_dev == other.st_dev;
+}
+
+// Whether the name in the folder still is the file open at fd.
+bool NameIsFile(int folder, const std::string &name, int fd) {
+    struct stat named {};
+    struct stat opened {};
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+           SameFile(named, opened);
+}
+
+// A save holds a lock on its new file from its creation until after the
+// rename, and clean-ups remove only the files whose lock they can take. The
+// lock belongs to the open file description, not to a process: it works
+// between saves that cannot see each other's pid (in other pid namespaces,
+// or on other hosts sharing a network folder), and it goes away with the
+// descriptor when a save is killed. Returns false only where a clean-up
+// holds the file already; where the file system has no such locks, the
+// file goes unprotected, as it would without them.
+bool HoldForThisSave(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+bool NoSaveHolds(int fd) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 // The new scene's file beside the target. Where the file system allows, it
 // has no name while it is written, so a save killed meanwhile leaves nothing
 // behind; it is named only for the rename that replaces the target. It is
@@ -305,27 +339,25 @@ public:
         if (::access("/proc/self/fd", X_OK) == 0) {
             const int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
             if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+                // Nothing can reach an unnamed file: held before it is named,
+                // it is never unprotected.
+                if (fd >= 0)
+                    HoldForThisSave(fd);
                 fd_ = fd;
                 return;
             }
         }
-        // No unnamed files here: a uniquely named one instead.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            name_ = NextScratchName(targetName_);
-            fd_ = ::openat(folder_, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-            if (fd_ >= 0 || errno != EEXIST)
-                return;
-        }
-        name_.clear();
-        errno = EEXIST;
+        CreateNamed(mode);
     }
     ScratchFile(const ScratchFile &) = delete;
     ScratchFile &operator=(const ScratchFile &) = delete;
     ~ScratchFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        // Removed while still held, so that no clean-up can take the name
+        // in between.
         if (!name_.empty())
             ::unlinkat(folder_, name_.c_str(), 0);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
 
     int Get() const { return fd_; }
@@ -347,6 +379,7 @@ public:
         return false;
     }
 
+    // Closing gives up the lock, so it comes after the rename.
     bool Close() {
         const int fd = fd_;
         fd_ = -1;
@@ -362,6 +395,28 @@ public:
     }
 
 private:
+    // No unnamed files here: a uniquely named one instead. Until it is held,
+    // another save's clean-up may take it; the name is then left to that
+    // clean-up, or to whichever save made a new file under it, and another
+    // name is tried.
+    void CreateNamed(mode_t mode) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = NextScratchName(targetName_);
+            const int fd = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+            if (fd < 0 && errno != EEXIST)
+                return;
+            if (fd < 0)
+                continue;
+            if (HoldForThisSave(fd) && NameIsFile(folder_, name, fd)) {
+                fd_ = fd;
+                name_ = std::move(name);
+                return;
+            }
+            ::close(fd);
+        }
+        errno = EEXIST;
+    }
+
     int folder_;
     std::string targetName_;
     std::string name_; // empty while the file has none
@@ -387,8 +442,22 @@ pid_t ScratchOwner(std::string_view entry, const std::string &prefix) {
     return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dash))));
 }
 
+// Removes a scratch file that no running save holds. Only while the name
+// still is the file whose lock was taken: the save that made it may have
+// lost it to another clean-up, and a new save taken the name.
+void RemoveIfAbandoned(int folder, const char *name) {
+    FileDescriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !NoSaveHolds(file.Get()))
+        return;
+    if (NameIsFile(folder, name, file.Get()))
+        ::unlinkat(folder, name, 0);
+}
+
 // Removes what interrupted saves of this target left behind: only files
-// named as a save of it names them, made by processes that no longer run.
+// named as a save of it names them, and only those no running save holds.
+// Files of processes that run in this pid namespace are spared without
+// looking further: a save of an editor that takes no lock may hold them.
 void RemoveLeftovers(int folder, const std::string &targetName) {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
@@ -401,11 +470,10 @@ void RemoveLeftovers(int folder, const std::string &targetName) {
     const std::string prefix = ScratchPrefix(targetName);
     while (const dirent *entry = ::readdir(entries)) {
         const pid_t owner = ScratchOwner(entry->d_name, prefix);
-        struct stat info {};
         if (owner <= 0 || owner == ::getpid() || ProcessRuns(owner) ||
-            ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
             continue;
-        ::unlinkat(folder, entry->d_name, 0);
+        RemoveIfAbandoned(folder, entry->d_name);
     }
     ::closedir(entries);
 }

@@ -1090,5 +1090,27 @@ TEST_F(SceneFileTest, SaveRemovesOnlyItsOwnLeftovers) {
     EXPECT_EQ(Entries(), kept);
 }
 
+// A save in another pid namespace (a sandboxed editor, a container, another
+// host on a network folder) names its files with a pid that does not run
+// here. While it runs it holds a lock on its file, and the clean-up of this
+// save leaves such a file alone; a file nobody holds is a leftover.
+TEST_F(SceneFileTest, SaveSparesFilesOfSavesRunningElsewhere) {
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = ".scene.bin.saving-" + ended + "-1";
+    const std::string leftover = ".scene.bin.saving-" + ended + "-2";
+    WriteBytes(Path(running), {1});
+    WriteBytes(Path(leftover), {2});
+    const int held = ::open(Path(running).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+
+    WriteSceneFile(Path("scene.bin"), FrameBuffer());
+    ::close(held);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{running, "scene.bin"}));
+}
+
 } // namespace
 } // namespace scene

@@ -2,7 +2,8 @@
 // the moment it is created. This test program stands in for the C
 // library's openat (the scene library's calls reach this definition first):
 // it records how each new file was made, and can act as a file system
-// without unnamed files.
+// without unnamed files or as another save's clean-up that strikes right
+// after a named new file was created.
 #include "SceneFile.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ struct OpenatStandIn {
     bool active = false;
     bool noUnnamedFiles = false;
     std::vector<mode_t> createdWith; // each new file's permissions just after it was made
+    // Runs once, after the first file created by name.
+    std::function<void(int folder, const char *name)> afterNamedCreation;
 };
 
 OpenatStandIn standIn;
@@ -57,6 +60,11 @@ extern "C" int openat(int folder, const char *path, int flags, ...) {
         struct stat info {};
         ::fstat(fd, &info);
         standIn.createdWith.push_back(info.st_mode & 07777);
+    }
+    if (fd >= 0 && (flags & O_CREAT) && standIn.afterNamedCreation) {
+        const auto interfere = std::move(standIn.afterNamedCreation);
+        standIn.afterNamedCreation = nullptr;
+        interfere(folder, path);
     }
     return fd;
 }
@@ -151,6 +159,79 @@ TEST_F(ScratchFileTest, NamedNewFileIsPrivateUntilItHasTheOldFilesMode) {
         EXPECT_TRUE(ReadBytes(folder_ / "scene.bin") == ImageOf(NewScene())) << "the file does not hold the new scene";
     }
 }
+
+// Another save of the same file, whose pid this process cannot see, may
+// clean up in the moment between the creation of a named new file and its
+// lock. The save notices, takes another name and succeeds; a file another
+// save made under the same name is left alone.
+struct InterferenceCase {
+    const char *name;
+    std::function<void(int folder, const char *name, std::vector<int> &held)> interfere;
+    const char *foreignFile; // a file that must survive, or nullptr
+    friend void PrintTo(const InterferenceCase &interference, std::ostream *out) { *out << interference.name; }
+};
+
+class CleanUpRaceTest : public ScratchFileTest, public testing::WithParamInterface<InterferenceCase> {};
+
+TEST_P(CleanUpRaceTest, SaveTakesAnotherNameAndSucceeds) {
+    WriteBytes(folder_ / "scene.bin", Bytes(SceneFileBytes, 0x11));
+    std::string interferedWith;
+    standIn.afterNamedCreation = [&](int folder, const char *name) {
+        interferedWith = name;
+        GetParam().interfere(folder, name, held_);
+    };
+
+    ASSERT_NO_THROW(Save(NewScene()));
+
+    ASSERT_FALSE(interferedWith.empty()) << "no file was created by name";
+    // The clean-up finishes: it removes the file it holds, which the save
+    // must not have used.
+    for (int fd : held_) {
+        struct stat heldFile {};
+        struct stat saved {};
+        ASSERT_EQ(::fstat(fd, &heldFile), 0);
+        ASSERT_EQ(::stat((folder_ / "scene.bin").c_str(), &saved), 0);
+        EXPECT_NE(heldFile.st_ino, saved.st_ino) << "the save used a file the clean-up held";
+        fs::remove(folder_ / interferedWith);
+    }
+    EXPECT_TRUE(ReadBytes(folder_ / "scene.bin") == ImageOf(NewScene())) << "the file does not hold the new scene";
+    std::vector<std::string> expected{"scene.bin"};
+    if (GetParam().foreignFile) {
+        expected.push_back(interferedWith);
+        EXPECT_TRUE(ReadBytes(folder_ / interferedWith) == Bytes{0x42}) << "another save's file was changed";
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(), expected);
+}
+
+void RemoveIt(int folder, const char *name, std::vector<int> &) { ::unlinkat(folder, name, 0); }
+
+// The clean-up has taken the lock and is about to remove the file when the
+// save tries to lock it.
+void HoldIt(int folder, const char *name, std::vector<int> &held) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    held.push_back(fd);
+}
+
+// A save whose pid is the same number in its own namespace makes its file
+// under the freed name.
+void RemoveItAndMakeAnother(int folder, const char *name, std::vector<int> &) {
+    ::unlinkat(folder, name, 0);
+    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::uint8_t byte = 0x42;
+    ASSERT_EQ(::write(fd, &byte, 1), 1);
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanUps, CleanUpRaceTest,
+                         testing::Values(InterferenceCase{"RemovedBeforeItWasLocked", RemoveIt, nullptr},
+                                         InterferenceCase{"HeldByTheCleanUp", HoldIt, nullptr},
+                                         InterferenceCase{"NameTakenByAnotherSave", RemoveItAndMakeAnother, "kept"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace scene
