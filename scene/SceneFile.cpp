@@ -334,8 +334,7 @@ bool NoSaveHolds(int fd) {
 // made with the given permissions, which the umask may narrow further.
 class ScratchFile final {
 public:
-    ScratchFile(int folder, std::string targetName, mode_t mode)
-        : folder_(folder), targetName_(std::move(targetName)) {
+    ScratchFile(int folder, std::string targetName, mode_t mode) : folder_(folder), targetName_(std::move(targetName)) {
         if (::access("/proc/self/fd", X_OK) == 0) {
             const int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
             if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
@@ -579,10 +578,10 @@ bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
         throw ErrorForPath(errno, target.path);
     if (!file.ReplaceTarget())
         throw ErrorForPath(errno, target.path);
-    // Still open, so that a folder that cannot be opened to flush it alone
-    // is flushed through the new file, without needing another descriptor.
+    // Still open past the rename: its lock keeps other saves' clean-ups away
+    // until then, and a folder that cannot be opened to flush it alone is
+    // flushed through it, without needing another descriptor.
     FlushFolder(folder.Get(), folderReadable, file.Get());
-    // Its content was flushed above: a close that fails now has lost nothing.
     if (!file.Close())
         throw SceneFileError::CloseFailed();
     RemoveLeftovers(folder.Get(), name);

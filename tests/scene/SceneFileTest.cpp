@@ -808,8 +808,10 @@ std::pair<fs::path, fs::path> HardLinked(const fs::path &folder, const Bytes &ol
 std::pair<fs::path, fs::path> InLockedFolder(const fs::path &folder, const Bytes &old) {
     fs::create_directory(folder / "locked");
     WriteBytes(folder / "locked" / "scene.bin", old);
-    fs::permissions(folder / "locked" / "scene.bin", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
-                                                         ~fs::perms::others_exec);
+    // Anyone may write the file, nobody but its owner may add to the folder.
+    fs::permissions(folder / "locked" / "scene.bin", fs::perms::owner_read | fs::perms::owner_write |
+                                                         fs::perms::group_read | fs::perms::group_write |
+                                                         fs::perms::others_read | fs::perms::others_write);
     fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
     return {folder / "locked" / "scene.bin", folder / "locked" / "scene.bin"};
@@ -829,13 +831,12 @@ void MountOverTheTarget(const fs::path &folder) {
         ::_exit(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, InPlaceSaveTest,
-    testing::Values(InPlaceCase{"HardLinkedFile", HardLinked, {}, false},
-                    InPlaceCase{"WritableFileInAFolderThatTakesNoNewFile", InLockedFolder,
-                                [](const fs::path &) { DropPrivileges(); }, false},
-                    InPlaceCase{"MountPoint", MountedOver, MountOverTheTarget, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, InPlaceSaveTest,
+                         testing::Values(InPlaceCase{"HardLinkedFile", HardLinked, {}, false},
+                                         InPlaceCase{"WritableFileInAFolderThatTakesNoNewFile", InLockedFolder,
+                                                     [](const fs::path &) { DropPrivileges(); }, false},
+                                         InPlaceCase{"MountPoint", MountedOver, MountOverTheTarget, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The links /proc keeps for open descriptors (/dev/stdout, /dev/fd/N)
 // only look like symbolic links: their text names a pipe ("pipe:[N]") or a
