@@ -18,6 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -506,7 +507,7 @@ protected:
         SceneFileTest::TearDown();
     }
     // Runs in the child: makes the terminal what the case's path names there.
-    void Attach() const {
+    void AttachTerminal() const {
         using Attach = TerminalCase::Attach;
         const Attach attach = GetParam().attach;
         if (attach == Attach::None)
@@ -530,7 +531,7 @@ protected:
 
 TEST_P(TerminalTest, LoadAndSaveRefuseAtOnce) {
     const std::string path = GetParam().path ? GetParam().path : terminal_;
-    const auto attach = [this] { Attach(); };
+    const auto attach = [this] { AttachTerminal(); };
     EXPECT_EQ(InChild(
                   [&] {
                       FrameBuffer buffer;
@@ -627,11 +628,6 @@ struct LeaseCase {
 
 class LeaseTest : public SceneFileTest, public testing::WithParamInterface<LeaseCase> {
 protected:
-    void SetUp() override {
-        SceneFileTest::SetUp();
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "a lease on another user's file needs root";
-    }
     void TearDown() override {
         EndHolder();
         SceneFileTest::TearDown();
@@ -737,7 +733,7 @@ struct InPlaceCase {
     // to and the path through which this process sees the saved file.
     std::function<std::pair<fs::path, fs::path>(const fs::path &folder, const Bytes &old)> arrange;
     std::function<void(const fs::path &folder)> prepare; // in the saving child
-    bool needsRoot;
+    bool needsRoot;                                      // to mount, or to be a user the folder refuses
     friend void PrintTo(const InPlaceCase &inPlace, std::ostream *out) { *out << inPlace.name; }
 };
 
@@ -834,7 +830,7 @@ void MountOverTheTarget(const fs::path &folder) {
 INSTANTIATE_TEST_SUITE_P(Files, InPlaceSaveTest,
                          testing::Values(InPlaceCase{"HardLinkedFile", HardLinked, {}, false},
                                          InPlaceCase{"WritableFileInAFolderThatTakesNoNewFile", InLockedFolder,
-                                                     [](const fs::path &) { DropPrivileges(); }, false},
+                                                     [](const fs::path &) { DropPrivileges(); }, true},
                                          InPlaceCase{"MountPoint", MountedOver, MountOverTheTarget, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -910,6 +906,8 @@ INSTANTIATE_TEST_SUITE_P(
 // folder through the new file. However few descriptors are left, the save
 // either succeeds or fails with "Too many open files" before anything changed.
 TEST_F(SceneFileTest, FewDescriptorsLeftInAnUnlistableFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing the file to the saving user needs root";
     fs::create_directory(Path("dropbox"));
     fs::permissions(Path("dropbox"), fs::perms::owner_all | fs::perms::others_write | fs::perms::others_exec);
     const auto path = Path("dropbox") / "scene.bin";
