@@ -4,12 +4,16 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace scene {
@@ -86,21 +90,72 @@ SceneFileError ErrorForPath(int osError, const std::string &path) {
     return SceneFileError::FromOsError(osError);
 }
 
-// Follows symbolic links so that saving replaces the file a link points
-// to and keeps the link itself.
-std::string ResolveLinks(std::string path) {
+// What a save writes to, as one statx found it.
+struct Target {
+    std::string path;
+    bool exists = false;
+    // Reached through one of the links /proc keeps for open descriptors
+    // (/dev/stdout, /dev/fd/N), whose text names some other file or none;
+    // the file is then only reachable through the link itself.
+    bool onlyThroughLink = false;
+    struct statx info {};
+};
+
+bool StatxOf(const std::string &path, int flags, struct statx &info) {
+    return ::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS, &info) == 0;
+}
+
+bool SameFile(const struct statx &one, const struct statx &other) {
+    return one.stx_ino == other.stx_ino && one.stx_dev_major == other.stx_dev_major &&
+           one.stx_dev_minor == other.stx_dev_minor;
+}
+
+// Follows symbolic links by their text, so that saving replaces the file a
+// link points to and keeps the link itself. The links /proc keeps for open
+// descriptors only look like symbolic links: a pipe's reads "pipe:[N]", a
+// deleted file's "<its old path> (deleted)". Such a link is told apart by
+// its text not naming the file the system reaches through it.
+Target FindTarget(const std::string &path) {
+    Target target{path};
+    bool followed = false;
+    int lookupError = 0;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        std::array<char, 4096> target{};
-        const auto length = ::readlink(path.c_str(), target.data(), target.size() - 1);
-        if (length < 0)
-            return path;
-        std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+        if (!StatxOf(target.path, AT_SYMLINK_NOFOLLOW, target.info)) {
+            lookupError = errno;
+            break;
+        }
+        if (!S_ISLNK(target.info.stx_mode)) {
+            target.exists = true;
+            break;
+        }
+        std::array<char, 4096> text{};
+        const auto length = ::readlink(target.path.c_str(), text.data(), text.size() - 1);
+        if (length < 0) {
+            lookupError = errno;
+            break;
+        }
+        std::string next(text.data(), static_cast<std::size_t>(length));
+        target.path = next.starts_with('/') ? next : FolderOf(target.path) + "/" + next;
+        followed = true;
     }
-    return path;
+    if (!followed) {
+        if (!target.exists && lookupError != ENOENT)
+            throw ErrorForPath(lookupError, target.path);
+        return target;
+    }
+
+    // Only paths with links pay for a second look, through the system's own
+    // resolution.
+    struct statx reached {};
+    if (!StatxOf(path, 0, reached)) {
+        // A link to nothing: the save creates the file it names.
+        if (errno == ENOENT && !target.exists && lookupError == ENOENT)
+            return target;
+        throw ErrorForPath(errno, path);
+    }
+    if (target.exists && SameFile(reached, target.info))
+        return target;
+    return Target{path, true, true, reached};
 }
 
 void WriteAll(int fd, const std::uint8_t *data, std::size_t size, const std::string &path) {
@@ -138,24 +193,53 @@ void WriteImage(int fd, const FrameBuffer &buffer, const std::string &path) {
 }
 
 // Pipes and sockets hold no file: opening one could wait for a peer forever,
-// and what passes through is no scene.
-bool CannotHoldAScene(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+// and what passes through is no scene. A block device holds a file system or
+// a partition table, which a scene written over its start would destroy.
+bool CannotHoldAScene(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISBLK(mode); }
+
+// A terminal gives a load nothing until someone types, and takes a save only
+// as fast as something reads the screen: either could wait forever.
+bool IsTerminal(int fd, mode_t mode) { return S_ISCHR(mode) && ::isatty(fd); }
 
 SceneFileError NotASceneFile() { return SceneFileError::FromOsError(EACCES); }
 
-// Opens without waiting for a peer and refuses pipes and sockets; devices
+// A program holding a lease on the file (file servers take them to cache
+// it) is told to let go by the very open that the lease makes fail; opened
+// without O_NONBLOCK, it would wait for the holder as long as the system
+// allows (lease-break-time, 45 seconds by default). The open is tried again
+// for a short while instead.
+int OpenLettingLeasesGo(const std::string &path, int flags) {
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto patience = std::chrono::seconds(2);
+    static constexpr auto longestPause = std::chrono::milliseconds(100);
+    const auto deadline = Clock::now() + patience;
+    Clock::duration pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+        if (fd >= 0 || errno != EWOULDBLOCK)
+            return fd;
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::min(pause, left));
+        pause = std::min<Clock::duration>(pause * 2, longestPause);
+    }
+}
+
+// Opens without waiting for a peer and refuses what cannot hold a scene; devices
 // then get a blocking descriptor back for the transfer (for files the flag
 // means nothing, and clearing it would cost two more system calls a load).
-int OpenWithoutWaiting(const std::string &path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat info {};
+int OpenWithoutWaiting(const std::string &path, int flags, struct stat &info) {
+    const int fd = OpenLettingLeasesGo(path, flags | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         // A socket cannot even be opened: say what it is rather than "no such device".
         if (errno == ENXIO && ::stat(path.c_str(), &info) == 0 && CannotHoldAScene(info.st_mode))
             errno = EACCES;
         return fd;
     }
-    if (::fstat(fd, &info) != 0 || CannotHoldAScene(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || CannotHoldAScene(info.st_mode) || IsTerminal(fd, info.st_mode)) {
         ::close(fd);
         errno = EACCES;
         return -1;
@@ -165,12 +249,35 @@ int OpenWithoutWaiting(const std::string &path, int flags) {
     return fd;
 }
 
-// Devices cannot be replaced by renaming; they take the bytes in place.
-void WriteInPlace(const std::string &path, const FrameBuffer &buffer) {
-    FileDescriptor file(OpenWithoutWaiting(path, O_WRONLY | O_TRUNC));
+// A limit on file size below a scene (ulimit -f) would stop an in-place
+// write halfway through the old scene; checked first, the old scene stays.
+void RefuseOverSizeLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < SceneFileBytes)
+        throw SceneFileError::FromOsError(EFBIG);
+}
+
+// Writes the scene over the file itself. This is not crash-safe, so it is
+// kept to where a replacement cannot be made or would lose something.
+void SaveInPlace(const std::string &path, const FrameBuffer &buffer) {
+    struct stat info {};
+    FileDescriptor file(OpenWithoutWaiting(path, O_WRONLY, info));
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
-    WriteImage(file.Get(), buffer, path);
+    if (!S_ISREG(info.st_mode)) {
+        // A device takes the bytes as they come; it has no size to cut.
+        WriteImage(file.Get(), buffer, path);
+    } else {
+        RefuseOverSizeLimit();
+        // Written over the old bytes and only then cut to size: a file that
+        // holds a scene never shrinks on the way, and on most file systems
+        // rewriting its blocks needs no free space.
+        WriteImage(file.Get(), buffer, path);
+        if (info.st_size > static_cast<off_t>(SceneFileBytes) && ::ftruncate(file.Get(), SceneFileBytes) != 0)
+            throw SceneFileError::FromOsError(errno);
+        if (::fsync(file.Get()) != 0)
+            throw SceneFileError::FromOsError(errno);
+    }
     if (!file.Close())
         throw SceneFileError::CloseFailed();
 }
@@ -187,36 +294,69 @@ std::string NextScratchName(const std::string &targetName) {
     return ScratchPrefix(targetName) + std::to_string(::getpid()) + "-" + std::to_string(saves++);
 }
 
+bool SameFile(const struct stat &one, const struct stat &other) {
+    return one.st_ino == other.st_ino && one.st_dev == other.st_dev;
+}
+
+// Whether the name in the folder still is the file open at fd.
+bool NameIsFile(int folder, const std::string &name, int fd) {
+    struct stat named {};
+    struct stat opened {};
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+           SameFile(named, opened);
+}
+
+// A save holds a lock on its new file from its creation until after the
+// rename, and clean-ups remove only the files whose lock they can take. The
+// lock belongs to the open file description, not to a process: it works
+// between saves that cannot see each other's pid (in other pid namespaces,
+// or on other hosts sharing a network folder), and it goes away with the
+// descriptor when a save is killed. Returns false only where a clean-up
+// holds the file already; where the file system has no such locks, the
+// file goes unprotected, as it would without them.
+bool HoldForThisSave(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+bool NoSaveHolds(int fd) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 // The new scene's file beside the target. Where the file system allows, it
 // has no name while it is written, so a save killed meanwhile leaves nothing
-// behind; it is named only for the rename that replaces the target.
+// behind; it is named only for the rename that replaces the target. It is
+// made with the given permissions, which the umask may narrow further.
 class ScratchFile final {
 public:
-    ScratchFile(int folder, std::string targetName) : folder_(folder), targetName_(std::move(targetName)) {
+    ScratchFile(int folder, std::string targetName, mode_t mode) : folder_(folder), targetName_(std::move(targetName)) {
         if (::access("/proc/self/fd", X_OK) == 0) {
-            const int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            const int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
             if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+                // Nothing can reach an unnamed file: held before it is named,
+                // it is never unprotected.
+                if (fd >= 0)
+                    HoldForThisSave(fd);
                 fd_ = fd;
                 return;
             }
         }
-        // No unnamed files here: a uniquely named one instead.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            name_ = NextScratchName(targetName_);
-            fd_ = ::openat(folder_, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-            if (fd_ >= 0 || errno != EEXIST)
-                return;
-        }
-        name_.clear();
-        errno = EEXIST;
+        CreateNamed(mode);
     }
     ScratchFile(const ScratchFile &) = delete;
     ScratchFile &operator=(const ScratchFile &) = delete;
     ~ScratchFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        // Removed while still held, so that no clean-up can take the name
+        // in between.
         if (!name_.empty())
             ::unlinkat(folder_, name_.c_str(), 0);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
 
     int Get() const { return fd_; }
@@ -238,6 +378,7 @@ public:
         return false;
     }
 
+    // Closing gives up the lock, so it comes after the rename.
     bool Close() {
         const int fd = fd_;
         fd_ = -1;
@@ -253,6 +394,28 @@ public:
     }
 
 private:
+    // No unnamed files here: a uniquely named one instead. Until it is held,
+    // another save's clean-up may take it; the name is then left to that
+    // clean-up, or to whichever save made a new file under it, and another
+    // name is tried.
+    void CreateNamed(mode_t mode) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = NextScratchName(targetName_);
+            const int fd = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+            if (fd < 0 && errno != EEXIST)
+                return;
+            if (fd < 0)
+                continue;
+            if (HoldForThisSave(fd) && NameIsFile(folder_, name, fd)) {
+                fd_ = fd;
+                name_ = std::move(name);
+                return;
+            }
+            ::close(fd);
+        }
+        errno = EEXIST;
+    }
+
     int folder_;
     std::string targetName_;
     std::string name_; // empty while the file has none
@@ -278,8 +441,22 @@ pid_t ScratchOwner(std::string_view entry, const std::string &prefix) {
     return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dash))));
 }
 
+// Removes a scratch file that no running save holds. Only while the name
+// still is the file whose lock was taken: the save that made it may have
+// lost it to another clean-up, and a new save taken the name.
+void RemoveIfAbandoned(int folder, const char *name) {
+    FileDescriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !NoSaveHolds(file.Get()))
+        return;
+    if (NameIsFile(folder, name, file.Get()))
+        ::unlinkat(folder, name, 0);
+}
+
 // Removes what interrupted saves of this target left behind: only files
-// named as a save of it names them, made by processes that no longer run.
+// named as a save of it names them, and only those no running save holds.
+// Files of processes that run in this pid namespace are spared without
+// looking further: a save of an editor that takes no lock may hold them.
 void RemoveLeftovers(int folder, const std::string &targetName) {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
@@ -292,11 +469,10 @@ void RemoveLeftovers(int folder, const std::string &targetName) {
     const std::string prefix = ScratchPrefix(targetName);
     while (const dirent *entry = ::readdir(entries)) {
         const pid_t owner = ScratchOwner(entry->d_name, prefix);
-        struct stat info {};
         if (owner <= 0 || owner == ::getpid() || ProcessRuns(owner) ||
-            ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
             continue;
-        ::unlinkat(folder, entry->d_name, 0);
+        RemoveIfAbandoned(folder, entry->d_name);
     }
     ::closedir(entries);
 }
@@ -317,60 +493,118 @@ void FlushFolder(int folder, bool folderReadable, int savedFile) {
         throw SceneFileError::FromOsError(errno);
 }
 
-} // namespace
+// A replacement is a new file, owned by whoever saves: only a privileged
+// saver can hand it to another owner. (Whether the group can be kept too is
+// known only by trying, in KeepAccess.)
+bool CanKeepOwner(const struct statx &info) {
+    const uid_t saver = ::geteuid();
+    return info.stx_uid == saver || saver == 0;
+}
 
-void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
-    const std::string target = ResolveLinks(path);
+// An access control list grants access beyond owner, group and mode, and a
+// new file would not carry it over.
+bool HasAccessList(const std::string &path) {
+    return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+}
 
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT)
-        throw ErrorForPath(errno, target);
-    if (exists) {
-        if (S_ISDIR(existing.st_mode))
-            throw SceneFileError::FromOsError(EISDIR);
-        if (CannotHoldAScene(existing.st_mode))
-            throw NotASceneFile();
-        if (!S_ISREG(existing.st_mode))
-            return WriteInPlace(target, buffer);
-        // Replacing by rename only needs the folder to be writable; a file
-        // the user may not write must still refuse to be saved over.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            throw ErrorForPath(errno, target);
-    }
+// Gives the new file the old one's owner, group and mode, in this order
+// because a change of owner clears the set-id bits. False where the system
+// does not let this saver keep them, as for a group it is not in.
+bool KeepAccess(int fd, const struct statx &info) {
+    if (::fchown(fd, info.stx_uid, info.stx_gid) != 0)
+        return false;
+    if (::fchmod(fd, info.stx_mode & 07777) != 0)
+        throw SceneFileError::FromOsError(errno);
+    return true;
+}
 
+enum class SaveMethod { Replace, InPlace };
+
+// Decides from the one statx how an existing file is saved: by replacing
+// it, crash-safe, wherever a new file can take its place unnoticed, and in
+// place where it cannot. Throws for what no save may write.
+SaveMethod ChooseSaveMethod(const Target &target) {
+    const struct statx &info = target.info;
+    if (S_ISDIR(info.stx_mode))
+        throw SceneFileError::FromOsError(EISDIR);
+    if (CannotHoldAScene(info.stx_mode))
+        throw NotASceneFile();
+    // Devices cannot be replaced by renaming, nor can a file without a name.
+    if (!S_ISREG(info.stx_mode) || target.onlyThroughLink)
+        return SaveMethod::InPlace;
+    // The file's other names would keep the old scene.
+    if (info.stx_nlink > 1)
+        return SaveMethod::InPlace;
+    // Nothing can be renamed over a file mounted on its name.
+    if (info.stx_attributes & STATX_ATTR_MOUNT_ROOT)
+        return SaveMethod::InPlace;
+    // A save never changes who may read or write the file.
+    if (!CanKeepOwner(info) || HasAccessList(target.path))
+        return SaveMethod::InPlace;
+    return SaveMethod::Replace;
+}
+
+// Saves crash-safely: the scene goes into a new file beside the target,
+// which is flushed and renamed over it, so that the target holds the whole
+// old scene or the whole new one at every moment. Returns false, having
+// changed nothing, where the target exists but the folder takes no new file
+// or the new file cannot be given the old one's access: the caller then
+// writes in place.
+bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
     bool folderReadable = true;
-    FileDescriptor folder(OpenFolder(FolderOf(target), folderReadable));
+    FileDescriptor folder(OpenFolder(FolderOf(target.path), folderReadable));
     if (folder.Get() < 0)
-        throw ErrorForPath(errno, target);
+        throw ErrorForPath(errno, target.path);
 
-    const std::string name = NameOf(target);
-    ScratchFile file(folder.Get(), name);
-    if (file.Get() < 0)
-        throw ErrorForPath(errno, target);
-    if (exists) {
-        ::fchmod(file.Get(), existing.st_mode & 07777);
-        if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-            // Only a privileged saver can keep another user's ownership;
-            // anyone else becomes the owner, as with any copy.
-            [[maybe_unused]] const int kept = ::fchown(file.Get(), existing.st_uid, existing.st_gid);
-        }
+    const std::string name = NameOf(target.path);
+    // Until it has the old file's owner, group and mode, the new file is
+    // private: the scene may be, and a named new file can be opened by
+    // anyone its mode lets in. A new target gets the permissions of any new
+    // file at once; nothing in it is more private than the file will be.
+    ScratchFile file(folder.Get(), name, target.exists ? 0600 : 0666);
+    if (file.Get() < 0) {
+        if (target.exists && (errno == EACCES || errno == EPERM))
+            return false;
+        throw ErrorForPath(errno, target.path);
     }
-    WriteImage(file.Get(), buffer, target);
+    if (target.exists && !KeepAccess(file.Get(), target.info))
+        return false;
+    WriteImage(file.Get(), buffer, target.path);
     // The new content is on disk before its name replaces the old one, so
     // the target holds one complete scene or the other at any moment.
     if (::fsync(file.Get()) != 0)
         throw SceneFileError::FromOsError(errno);
     if (!file.Name())
-        throw ErrorForPath(errno, target);
-    // Kept open past the rename only where the folder cannot be flushed alone.
-    FileDescriptor saved(folderReadable ? -1 : ::dup(file.Get()));
+        throw ErrorForPath(errno, target.path);
+    if (!file.ReplaceTarget())
+        throw ErrorForPath(errno, target.path);
+    // Still open past the rename: its lock keeps other saves' clean-ups away
+    // until then, and a folder that cannot be opened to flush it alone is
+    // flushed through it, without needing another descriptor.
+    FlushFolder(folder.Get(), folderReadable, file.Get());
     if (!file.Close())
         throw SceneFileError::CloseFailed();
-    if (!file.ReplaceTarget())
-        throw ErrorForPath(errno, target);
-    FlushFolder(folder.Get(), folderReadable, saved.Get());
     RemoveLeftovers(folder.Get(), name);
+    return true;
+}
+
+} // namespace
+
+void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
+    const Target target = FindTarget(path);
+    if (!target.exists) {
+        SaveByReplacing(target, buffer);
+        return;
+    }
+    if (ChooseSaveMethod(target) == SaveMethod::Replace) {
+        // Replacing by rename only needs the folder to be writable; a file
+        // the user may not write must still refuse to be saved over.
+        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+            throw ErrorForPath(errno, target.path);
+        if (SaveByReplacing(target, buffer))
+            return;
+    }
+    SaveInPlace(target.path, buffer);
 }
 
 void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
@@ -381,7 +615,8 @@ void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
 }
 
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
-    FileDescriptor file(OpenWithoutWaiting(path, O_RDONLY));
+    struct stat info {};
+    FileDescriptor file(OpenWithoutWaiting(path, O_RDONLY, info));
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
 

@@ -32,6 +32,10 @@ private:
 
 // Replaces the file at path (or the file a symbolic link there points to)
 // with the scene, all or nothing: on failure the old file is left as it was.
+// Where a new file cannot take the old one's place (devices, files with
+// several names, mount points, files whose owner, group or access list the
+// saver could not give a new file, folders that take no new file), the
+// scene is written into the file itself instead, which is not crash-safe.
 void WriteSceneFile(const std::string &path, const FrameBuffer &buffer);
 
 // Replaces the buffer with the first BufferBytes bytes of the file; a short
