@@ -9,6 +9,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <functional>
+
 namespace {
 
 constexpr int SceneFileBytes = 131072;
@@ -20,10 +24,16 @@ struct Run {
     QByteArray error;
 };
 
-Run Scenetool(const QStringList &arguments, const QByteArray &input = {}) {
+// Sets up the process before it starts: limits, a file as standard input.
+using Preparation = std::function<void(QProcess &)>;
+
+Run Scenetool(const QStringList &arguments, const QByteArray &input = {}, const Preparation &prepare = {}) {
     QProcess process;
+    if (prepare)
+        prepare(process);
     process.start(qEnvironmentVariable("SCENETOOL"), arguments);
-    process.write(input);
+    if (!input.isEmpty())
+        process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(20000))
         process.kill();
@@ -42,6 +52,32 @@ QByteArray Scene(std::initializer_list<std::pair<int, char>> bytes, int size = S
 int OffsetOf(int frame) { return 3 * (frame - 1); }
 int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+
+// A ceiling on the tool's memory, so that a tool that reads an endless input
+// whole fails at once instead of taking the machine's memory.
+void WithinAGibibyte(QProcess &process) {
+#ifdef UNDER_ADDRESS_SANITIZER
+    // The sanitizer reserves terabytes of address space as it starts, so its
+    // own limit on resident memory stands in for one on address space.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":hard_rss_limit_mb=1024");
+    process.setProcessEnvironment(environment);
+#else
+    process.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+#endif
+}
+
 } // namespace
 
 class ScenetoolTest : public QObject {
@@ -54,6 +90,13 @@ private:
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write the fixture");
+        return file.fileName();
+    }
+    // A file of that size with nothing stored: no disk space, and every byte reads as zero.
+    QString Sparse(const QString &name, qint64 size) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+            qFatal("cannot make the sparse fixture");
         return file.fileName();
     }
     static QByteArray Read(const QString &path) {
@@ -162,6 +205,92 @@ private slots:
         QCOMPARE(Read(target), fixture);
         QCOMPARE(Scenetool({"import", text, "-o", folder.filePath("new.bin")}).status, 2);
         QVERIFY(!QFile::exists(folder.filePath("new.bin")));
+    }
+
+    // A command reads no more than it can use, so an endless input ends as a
+    // long one does; a regular file's size still comes from the file system.
+    void endlessAndLongInputs_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("standardInput"); // a file, or none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("expected"); // in standard output, or in standard error on status 2
+        const QString endless = "/dev/zero";
+        const QString fourGibibytes = Sparse("long.bin", qint64(1) << 32);
+        const QString target = folder.filePath("imported.bin");
+        const QByteArray longer = "bytes (warning: not 131,072: the bytes past 131,072 are ignored)\n";
+        const QByteArray tooLong =
+            "the text is longer than 32 MiB (33554432 bytes), far more than a whole scene takes\n";
+        const QByteArray text = "second,slot,out6\n2,30,1\n";
+        const QString longestText = Write("longest.csv", text + QByteArray((32 << 20) - text.size(), '\n'));
+        const QString overLongText = Write("over.csv", text + QByteArray((32 << 20) + 1 - text.size(), '\n'));
+
+        QTest::newRow("info, endless file")
+            << QStringList{"info", endless} << QString() << 0 << "size: more than 131072 " + longer;
+        QTest::newRow("info, endless standard input")
+            << QStringList{"info", "-"} << endless << 0 << "size: more than 131072 " + longer;
+        QTest::newRow("info --json, endless file")
+            << QStringList{"info", "--json", endless} << QString() << 0 << QByteArray("\"size\": null,");
+        QTest::newRow("info, 4 GiB file")
+            << QStringList{"info", fourGibibytes} << QString() << 0 << "size: 4294967296 " + longer;
+        QTest::newRow("info --json, 4 GiB file")
+            << QStringList{"info", "--json", fourGibibytes} << QString() << 0 << QByteArray("\"size\": 4294967296,");
+        QTest::newRow("diff, 4 GiB file and endless file")
+            << QStringList{"diff", fourGibibytes, endless} << QString() << 1
+            << QByteArray("size: 4294967296 -> more than 131072 bytes\n");
+        QTest::newRow("export, endless file")
+            << QStringList{"export", endless} << QString() << 0
+            << QByteArray("frame,second,slot,out1,out2,out3,out4,out5,out6,out7,out8,end,stray_mark_bit\n");
+        QTest::newRow("render, endless standard input")
+            << QStringList{"render", "-", "-o", "-"} << endless << 0 << QByteArray("<svg");
+        QTest::newRow("import, text of 32 MiB")
+            << QStringList{"import", longestText, "-o", target} << QString() << 0 << QByteArray();
+        QTest::newRow("import, text a byte longer")
+            << QStringList{"import", overLongText, "-o", target} << QString() << 2
+            << "scenetool: cannot import '" + overLongText.toUtf8() + "': " + tooLong;
+        QTest::newRow("import, endless file") << QStringList{"import", endless, "-o", target} << QString() << 2
+                                              << "scenetool: cannot import '/dev/zero': " + tooLong;
+        QTest::newRow("import, endless standard input") << QStringList{"import", "-", "-o", target} << endless << 2
+                                                        << "scenetool: cannot import '<stdin>': " + tooLong;
+    }
+    void endlessAndLongInputs() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, standardInput);
+        QFETCH(int, status);
+        QFETCH(QByteArray, expected);
+        const QString target = folder.filePath("imported.bin");
+        QFile::remove(target);
+        const Run run = Scenetool(arguments, {}, [&](QProcess &process) {
+            WithinAGibibyte(process);
+            if (!standardInput.isEmpty())
+                process.setStandardInputFile(standardInput);
+        });
+        QCOMPARE(run.status, status);
+        QVERIFY2((status == 2 ? run.error : run.out).contains(expected), run.error.constData());
+        if (status == 2) {
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(!QFile::exists(target));
+        }
+        if (arguments.contains(target) && status == 0)
+            QCOMPARE(Read(target), Scene({{OffsetOf(FrameOf(2, 30)), 0x20}}));
+    }
+
+    // A failure the tool has no message of its own for still ends with a line
+    // on standard error and status 2, not with an abort: here the JSON library
+    // refuses a file name that is not UTF-8, made by the shell because Qt
+    // passes only UTF-8 arguments.
+    void unexpectedFailuresEndWithStatus2() {
+        QProcess process;
+        // The file is removed again here: Qt could not name it to remove it.
+        process.start("sh", {"-c",
+                             "name=\"$1/$(printf 'scene\\377.bin')\" && : > \"$name\" || exit 9; "
+                             "\"$0\" info --json \"$name\"; status=$?; rm -f \"$name\"; exit $status",
+                             QFileInfo(qEnvironmentVariable("SCENETOOL")).absoluteFilePath(), folder.path()});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        const QByteArray error = process.readAllStandardError();
+        QVERIFY2(error.startsWith("scenetool: ") && error.endsWith("\n") && error.count('\n') == 1, error.constData());
     }
 
     void diffStatuses() {
