@@ -164,6 +164,34 @@ std::string SizeWarning(const Input &file) {
                                                            : "not 131,072: the bytes past 131,072 are ignored";
 }
 
+// How many entries of a list the text of info shows: a file of noise marks
+// thousands of frames, which --json lists in full.
+constexpr std::size_t EntriesShownInText = 5;
+
+// "a; b; c; d; e; and 12 more" for separator "; ".
+std::string FirstFew(const std::vector<int> &frames, const std::string &separator,
+                     const std::function<std::string(int)> &describe) {
+    const std::size_t shown = std::min(frames.size(), EntriesShownInText);
+    std::string text;
+    for (std::size_t i = 0; i < shown; ++i)
+        text += (i ? separator : "") + describe(frames[i]);
+    if (frames.size() > shown)
+        text += separator + "and " + std::to_string(frames.size() - shown) + " more";
+    return text;
+}
+
+std::string MarkedFramesText(const std::vector<int> &marked) {
+    return marked.empty() ? "none" : FirstFew(marked, "; ", scene::DescribeFrame);
+}
+
+std::string FramesOutsideText(const std::vector<int> &outside) {
+    if (outside.empty())
+        return "all empty";
+    const bool one = outside.size() == 1;
+    return (one ? "frame " : "frames ") + FirstFew(outside, ", ", [](int frame) { return std::to_string(frame); }) +
+           (one ? " holds something" : " hold something");
+}
+
 void PrintInfoAsJson(const std::string &path, const Input &file, const scene::SceneSummary &summary) {
     nlohmann::ordered_json out;
     out["file"] = path;
@@ -193,12 +221,7 @@ void PrintInfoAsText(const std::string &path, const Input &file, const scene::Sc
     std::cout << "file: " << path << '\n' << "size: " << SizeText(file) << " bytes";
     if (const std::string warning = SizeWarning(file); !warning.empty())
         std::cout << " (warning: " << warning << ")";
-    std::cout << "\nend of scene: ";
-    if (summary.markedFrames.empty())
-        std::cout << "none";
-    for (std::size_t i = 0; i < summary.markedFrames.size(); ++i)
-        std::cout << (i ? "; " : "") << scene::DescribeFrame(summary.markedFrames[i]);
-    std::cout << "\nlast second in use: "
+    std::cout << "\nend of scene: " << MarkedFramesText(summary.markedFrames) << "\nlast second in use: "
               << (summary.lastSecondInUse ? std::to_string(summary.lastSecondInUse) : std::string("none")) << '\n';
     for (int output = 1; output <= scene::OutputCount; ++output) {
         const scene::OutputSummary &o = summary.outputs[output - 1];
@@ -208,16 +231,9 @@ void PrintInfoAsText(const std::string &path, const Input &file, const scene::Sc
         else
             std::cout << " on\n";
     }
-    const std::vector<int> &outside = summary.framesOutsideSecondsInUse;
-    std::cout << "frames outside any second: ";
-    if (outside.empty())
-        std::cout << "all empty";
-    for (std::size_t i = 0; i < outside.size(); ++i)
-        std::cout << (i ? ", " : outside.size() == 1 ? "frame " : "frames ") << outside[i];
-    if (!outside.empty())
-        std::cout << (outside.size() == 1 ? " holds something" : " hold something");
     const auto filler = FillerOf(file.bytes);
-    std::cout << "\nfiller bytes: "
+    std::cout << "frames outside any second: " << FramesOutsideText(summary.framesOutsideSecondsInUse)
+              << "\nfiller bytes: "
               << (filler ? scene::HexBytes(*filler) + ((*filler)[0] || (*filler)[1] ? " (hold something)" : " (empty)")
                          : std::string("missing"))
               << '\n';

@@ -167,6 +167,63 @@ private slots:
         QVERIFY(info["filler"].isNull());
     }
 
+    // A file of noise marks thousands of frames: the text names the first
+    // few entries of a list and counts the rest; --json lists every one.
+    void infoShortensLongLists_data() {
+        QTest::addColumn<QList<int>>("marked");
+        QTest::addColumn<QByteArray>("endOfScene");
+        QTest::addColumn<QByteArray>("outside");
+        QList<int> everyFrame;
+        for (int frame = 1; frame <= FrameBytes / 3; ++frame)
+            everyFrame.append(frame);
+        QTest::newRow("five marks, all named")
+            << QList<int>{30, 31, 32, 33, 34}
+            << QByteArray("end of scene: frame 30 (1:01); frame 31 (1:02); frame 32 (1:03); frame 33 (1:04); "
+                          "frame 34 (1:05)\n")
+            << QByteArray("frames outside any second: all empty\n");
+        QTest::newRow("six marks, the last counted")
+            << QList<int>{30, 31, 32, 33, 34, 35}
+            << QByteArray("end of scene: frame 30 (1:01); frame 31 (1:02); frame 32 (1:03); frame 33 (1:04); "
+                          "frame 34 (1:05); and 1 more\n")
+            << QByteArray("frames outside any second: all empty\n");
+        QTest::newRow("five frames outside any second, all named")
+            << QList<int>{1, 2, 3, 4, 5}
+            << QByteArray("end of scene: frame 1 (outside any second); frame 2 (outside any second); frame 3 "
+                          "(outside any second); frame 4 (outside any second); frame 5 (outside any second)\n")
+            << QByteArray("frames outside any second: frames 1, 2, 3, 4, 5 hold something\n");
+        QTest::newRow("every frame marked")
+            << everyFrame
+            << QByteArray("end of scene: frame 1 (outside any second); frame 2 (outside any second); frame 3 "
+                          "(outside any second); frame 4 (outside any second); frame 5 (outside any second); and "
+                          "43685 more\n")
+            << QByteArray("frames outside any second: frames 1, 2, 3, 4, 5, and 35 more hold something\n");
+    }
+    void infoShortensLongLists() {
+        QFETCH(QList<int>, marked);
+        QFETCH(QByteArray, endOfScene);
+        QFETCH(QByteArray, outside);
+        QByteArray scene(SceneFileBytes, '\0');
+        for (const int frame : marked)
+            scene[OffsetOf(frame)] = 0x0C;
+        const QString path = Write("marked.bin", scene);
+
+        const Run text = Scenetool({"info", path});
+        QCOMPARE(text.status, 0);
+        QVERIFY2(text.out.contains(endOfScene), text.out.constData());
+        QVERIFY2(text.out.contains(outside), text.out.constData());
+        QVERIFY(text.out.size() < 1000);
+
+        const Run json = Scenetool({"info", "--json", path});
+        QCOMPARE(json.status, 0);
+        const QJsonObject info = QJsonDocument::fromJson(json.out).object();
+        const QJsonArray marks = info["end_of_scene"].toArray();
+        QCOMPARE(marks.size(), marked.size());
+        QCOMPARE(marks.last().toObject()["frame"].toInt(), marked.last());
+        const auto inASecond = [](int frame) { return frame >= FrameOf(1, 1) && frame <= FrameOf(1455, 30); };
+        QCOMPARE(info["frames_outside_seconds_in_use"].toArray().size(),
+                 marked.size() - std::count_if(marked.begin(), marked.end(), inASecond));
+    }
+
     // Through pipes both ways: export to standard output, import from
     // standard input to standard output.
     void exportThenImportThroughPipes_data() {
