@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -409,6 +410,10 @@ int Run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Past a file-size limit the kernel would kill the tool in the middle of
+    // a write; ignored, the write fails with EFBIG and the tool says so, while
+    // a save leaves the old file as it was.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return Run(argc, argv);
     } catch (const ToolError &error) {

@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -76,6 +77,17 @@ void WithinAGibibyte(QProcess &process) {
         ::setrlimit(RLIMIT_AS, &limit);
     });
 #endif
+}
+
+// What `ulimit -f 16` sets: files of at most 8 KiB. The signal the kernel
+// sends past the limit gets its default action back (ending the process), in
+// case the test itself was started with it ignored.
+void WithinEightKibibytesOfFile(QProcess &process) {
+    process.setChildProcessModifier([] {
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+    });
 }
 
 } // namespace
@@ -329,6 +341,42 @@ private slots:
         }
         if (arguments.contains(target) && status == 0)
             QCOMPARE(Read(target), Scene({{OffsetOf(FrameOf(2, 30)), 0x20}}));
+    }
+
+    // Under a file-size limit smaller than what is written, the tool is not
+    // killed: the write fails with the system's error, status 2, and a scene
+    // file that was there is left as it was.
+    void writesPastAFileSizeLimitFail_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("message");
+        const QString scene = Write("limited.bin", fixture);
+        const QString text = Write("limited.csv", "second,slot,out6\n2,30,1\n");
+        const QString kept = folder.filePath("kept-under-limit.bin");
+        const QString csv = folder.filePath("limited-export.csv");
+        const QString svg = folder.filePath("limited.svg");
+        QTest::newRow("import over an existing scene")
+            << QStringList{"import", text, "-o", kept} << kept
+            << "scenetool: cannot write '" + kept.toUtf8() + "': I/O error 27\n";
+        QTest::newRow("export of every frame") << QStringList{"export", scene, "--all", "-o", csv} << csv
+                                               << "scenetool: cannot write '" + csv.toUtf8() + "': File too large\n";
+        QTest::newRow("render of every second") << QStringList{"render", scene, "-o", svg, "--to", "1455"} << svg
+                                                << "scenetool: cannot write '" + svg.toUtf8() + "': File too large\n";
+    }
+    void writesPastAFileSizeLimitFail() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, message);
+        const bool scene = arguments.first() == "import";
+        if (scene)
+            Write(QFileInfo(target).fileName(), fixture);
+        const Run run = Scenetool(arguments, {}, WithinEightKibibytesOfFile);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.error, message);
+        if (scene) {
+            QCOMPARE(Read(target), fixture);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+        }
     }
 
     // A failure the tool has no message of its own for still ends with a line
