@@ -74,38 +74,107 @@ int NextFrameInUse(std::span<const std::uint8_t, BufferBytes> bytes, int frame) 
     return at < bytes.size() ? std::max(frame, int(at / sizeof(FrameRecord)) + 1) : FrameCount + 1;
 }
 
-void Append(std::string &text, unsigned value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(digits, end);
-}
+// The decimal text of every number below 1000 in four bytes, the last one
+// holding its length: the values of a frame other than its number and
+// second are written with one copy, not with branches on how many digits
+// they have, which levels of every length keep sending the wrong way.
+class SmallNumbers final {
+public:
+    static constexpr unsigned Count = 1000;
 
-void AppendCsvRecord(std::string &text, const Fields &fields) {
+    constexpr SmallNumbers() : text_{} {
+        for (unsigned value = 0; value < Count; ++value) {
+            std::array<char, 4> &entry = text_[value];
+            const unsigned length = value < 10 ? 1 : value < 100 ? 2 : 3;
+            for (unsigned digit = 0, rest = value; digit < length; ++digit, rest /= 10)
+                entry[length - 1 - digit] = char('0' + rest % 10);
+            entry[3] = char(length);
+        }
+    }
+    // Copies four bytes; the number's own are the first Length(value).
+    const char *Text(unsigned value) const { return text_[value].data(); }
+    unsigned Length(unsigned value) const { return unsigned(text_[value][3]); }
+
+private:
+    std::array<std::array<char, 4>, Count> text_;
+};
+
+constexpr SmallNumbers smallNumbers;
+
+// Text for a stream, formatted straight into one block that goes to the
+// stream whenever it might not hold another record: no stream call, and no
+// growth of a string, for each value.
+class TextWriter final {
+public:
+    // Longer than any record of either format.
+    static constexpr std::size_t LongestRecord = 512;
+
+    explicit TextWriter(std::ostream &out) : out_(out), block_(std::size_t(1) << 16), at_(block_.data()) {}
+
+    void MakeRoomForARecord() {
+        if (std::size_t(block_.data() + block_.size() - at_) < LongestRecord)
+            Flush();
+    }
+    void Put(char c) { *at_++ = c; }
+    void Put(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    void PutNumber(unsigned value) {
+        if (value < SmallNumbers::Count) {
+            // The room kept for a record covers the bytes past the number.
+            std::memcpy(at_, smallNumbers.Text(value), 4);
+            at_ += smallNumbers.Length(value);
+        } else {
+            at_ = std::to_chars(at_, at_ + 10, value).ptr;
+        }
+    }
+    void Flush() {
+        out_.write(block_.data(), at_ - block_.data());
+        at_ = block_.data();
+    }
+
+private:
+    std::ostream &out_;
+    std::vector<char> block_;
+    char *at_;
+};
+
+void PutCsvHeader(TextWriter &text) {
     for (int column = 0; column < ColumnCount; ++column) {
         if (column > 0)
-            text.push_back(',');
-        if (fields.Given(column))
-            Append(text, fields[column]);
+            text.Put(',');
+        text.Put(ColumnNames[column]);
     }
-    text.push_back('\n');
+    text.Put('\n');
 }
 
-void AppendJsonRecord(std::string &text, const Fields &fields) {
-    text.append("{");
+void PutCsvRecord(TextWriter &text, const Fields &fields) {
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (column > 0)
+            text.Put(',');
+        if (fields.Given(column))
+            text.PutNumber(fields[column]);
+    }
+    text.Put('\n');
+}
+
+void PutJsonRecord(TextWriter &text, const Fields &fields) {
+    text.Put('{');
     for (int column = 0; column < ColumnCount; ++column) {
         if (column == StrayMarkBit && !fields.Given(column))
             continue;
         if (column > 0)
-            text.append(", ");
-        text.push_back('"');
-        text.append(ColumnNames[column]);
-        text.append("\": ");
+            text.Put(", ");
+        text.Put('"');
+        text.Put(ColumnNames[column]);
+        text.Put("\": ");
         if (fields.Given(column))
-            Append(text, fields[column]);
+            text.PutNumber(fields[column]);
         else
-            text.append("null");
+            text.Put("null");
     }
-    text.push_back('}');
+    text.Put('}');
 }
 
 // Where a value was found, for messages.
@@ -501,38 +570,29 @@ void ImportJson(std::string_view text, SceneBuilder &builder) {
 
 void ExportText(const FrameBuffer &scene, std::ostream &out, const ExportOptions &options) {
     const bool csv = options.format == TextFormat::Csv;
-    std::string text;
-    text.reserve(1 << 16);
-    if (csv) {
-        for (int column = 0; column < ColumnCount; ++column) {
-            text.append(column > 0 ? "," : "");
-            text.append(ColumnNames[column]);
-        }
-        text.push_back('\n');
-    } else {
-        text.append("{\"frames\": [");
-    }
+    TextWriter text(out);
+    if (csv)
+        PutCsvHeader(text);
+    else
+        text.Put("{\"frames\": [");
     bool first = true;
     const auto bytes = scene.Bytes();
     for (int frame = 1; frame <= FrameCount; ++frame) {
         if (!options.allFrames && (frame = NextFrameInUse(bytes, frame)) > FrameCount)
             break;
+        text.MakeRoomForARecord();
         const Fields fields = FieldsOf(scene.Frame(frame), frame);
         if (csv) {
-            AppendCsvRecord(text, fields);
+            PutCsvRecord(text, fields);
         } else {
-            text.append(first ? "\n" : ",\n");
-            AppendJsonRecord(text, fields);
+            text.Put(first ? "\n" : ",\n");
+            PutJsonRecord(text, fields);
         }
         first = false;
-        if (text.size() > (1 << 16) - 256) {
-            out.write(text.data(), std::streamsize(text.size()));
-            text.clear();
-        }
     }
     if (!csv)
-        text.append("\n]}\n");
-    out.write(text.data(), std::streamsize(text.size()));
+        text.Put("\n]}\n");
+    text.Flush();
 }
 
 TextFormat GuessTextFormat(std::string_view text) {
