@@ -41,7 +41,7 @@ constexpr std::size_t SceneBytesToRead = scene::SceneFileBytes + 1;
 
 // Text to import: far above the longest text of a scene (export --all of a
 // full scene, 1.6 MB as CSV and 7.3 MB as JSON, or twice that once
-// pretty-printed), far below what would strain memory.
+// pretty-printed), yet small enough to hold and parse in memory.
 constexpr std::size_t LongestText = std::size_t(32) << 20;
 constexpr const char *LongestTextShown = "32 MiB (33554432 bytes)";
 
