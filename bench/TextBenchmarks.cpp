@@ -73,7 +73,7 @@ int main(int argc, char *argv[]) {
     exported = text.str();
 
     std::vector<Comparison> comparisons = {
-        {"export + import, 43,690 frames", "text written + read", ExportAndImport, WriteAndReadText, 3.0},
+        {"export + import, 43,690 frames", "text written + read", ExportAndImport, WriteAndReadText, 2.0},
         {"export alone", "text written", Export, WriteText, 0},
         {"import alone", "text read", Import, ReadText, 0},
     };

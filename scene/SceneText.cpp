@@ -24,24 +24,39 @@ enum Column { Frame, Second, Slot, Out1, Out8 = Out1 + 7, End, StrayMarkBit, Col
 constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
     "frame", "second", "slot", "out1", "out2", "out3", "out4", "out5", "out6", "out7", "out8", "end", "stray_mark_bit"};
 
-// The columns' values of one frame; a value the text left out is nullopt.
-using Fields = std::array<std::optional<unsigned>, ColumnCount>;
+// The columns' values of one record. A value the text left out is not
+// given and reads as 0.
+class Fields final {
+public:
+    bool Given(int column) const { return (given_ >> column & 1) != 0; }
+    unsigned operator[](int column) const { return values_[column]; }
+    void Set(int column, unsigned value) { Put(column, value, true); }
+    // value is 0 where given is false.
+    void Put(int column, unsigned value, bool given) {
+        values_[column] = value;
+        given_ |= std::uint32_t(given) << column;
+    }
 
-Fields FieldsOf(const FrameBuffer &scene, int frame) {
-    const FrameRecord &record = scene.Frame(frame);
+private:
+    std::array<unsigned, ColumnCount> values_{};
+    std::uint32_t given_ = 0;
+};
+
+Fields FieldsOf(const FrameRecord &record, int frame) {
     Fields fields;
-    fields[Frame] = frame;
+    fields.Set(Frame, unsigned(frame));
     if (SecondOf(frame)) {
-        fields[Second] = SecondOf(frame);
-        fields[Slot] = SlotOf(frame);
+        fields.Set(Second, unsigned(SecondOf(frame)));
+        fields.Set(Slot, unsigned(SlotOf(frame)));
     }
     for (int output = 1; output <= OutputCount; ++output)
-        fields[Out1 + output - 1] =
-            IsLevelOutput(output) ? scene.Level(frame, output) : unsigned(scene.SwitchOn(frame, output));
+        fields.Set(Out1 + output - 1, output == 3   ? record.Out3Level
+                                      : output == 4 ? record.Out4Level
+                                                    : unsigned((record.OutputBits & SwitchMask(output)) != 0));
     const auto mark = record.OutputBits & EndOfSceneBits;
-    fields[End] = mark == EndOfSceneBits;
+    fields.Set(End, mark == EndOfSceneBits);
     if (mark == EndOfSceneFirstBit || mark == EndOfSceneSecondBit)
-        fields[StrayMarkBit] = mark == EndOfSceneFirstBit ? 2 : 3;
+        fields.Set(StrayMarkBit, mark == EndOfSceneFirstBit ? 2 : 3);
     return fields;
 }
 
@@ -59,44 +74,121 @@ int NextFrameInUse(std::span<const std::uint8_t, BufferBytes> bytes, int frame) 
     return at < bytes.size() ? std::max(frame, int(at / sizeof(FrameRecord)) + 1) : FrameCount + 1;
 }
 
-void Append(std::string &text, unsigned value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(digits, end);
-}
+// The decimal text of every number below 1000 in four bytes, the last one
+// holding its length: the values of a frame other than its number and
+// second are written with one copy, not with branches on how many digits
+// they have, which levels of every length keep sending the wrong way.
+class SmallNumbers final {
+public:
+    static constexpr unsigned Count = 1000;
 
-void AppendCsvRecord(std::string &text, const Fields &fields) {
+    constexpr SmallNumbers() : text_{} {
+        for (unsigned value = 0; value < Count; ++value) {
+            std::array<char, 4> &entry = text_[value];
+            const unsigned length = value < 10 ? 1 : value < 100 ? 2 : 3;
+            for (unsigned digit = 0, rest = value; digit < length; ++digit, rest /= 10)
+                entry[length - 1 - digit] = char('0' + rest % 10);
+            entry[3] = char(length);
+        }
+    }
+    // Copies four bytes; the number's own are the first Length(value).
+    const char *Text(unsigned value) const { return text_[value].data(); }
+    unsigned Length(unsigned value) const { return unsigned(text_[value][3]); }
+
+private:
+    std::array<std::array<char, 4>, Count> text_;
+};
+
+constexpr SmallNumbers smallNumbers;
+
+// Text for a stream, formatted straight into one block that goes to the
+// stream whenever it might not hold another record: no stream call, and no
+// growth of a string, for each value.
+class TextWriter final {
+public:
+    // Longer than any record of either format.
+    static constexpr std::size_t LongestRecord = 512;
+
+    explicit TextWriter(std::ostream &out) : out_(out), block_(std::size_t(1) << 16), at_(block_.data()) {}
+
+    void MakeRoomForARecord() {
+        if (std::size_t(block_.data() + block_.size() - at_) < LongestRecord)
+            Flush();
+    }
+    void Put(char c) { *at_++ = c; }
+    void Put(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    void PutNumber(unsigned value) {
+        if (value < SmallNumbers::Count) {
+            // The room kept for a record covers the bytes past the number.
+            std::memcpy(at_, smallNumbers.Text(value), 4);
+            at_ += smallNumbers.Length(value);
+        } else {
+            at_ = std::to_chars(at_, at_ + 10, value).ptr;
+        }
+    }
+    void Flush() {
+        out_.write(block_.data(), at_ - block_.data());
+        at_ = block_.data();
+    }
+
+private:
+    std::ostream &out_;
+    std::vector<char> block_;
+    char *at_;
+};
+
+void PutCsvHeader(TextWriter &text) {
     for (int column = 0; column < ColumnCount; ++column) {
         if (column > 0)
-            text.push_back(',');
-        if (fields[column])
-            Append(text, *fields[column]);
+            text.Put(',');
+        text.Put(ColumnNames[column]);
     }
-    text.push_back('\n');
+    text.Put('\n');
 }
 
-void AppendJsonRecord(std::string &text, const Fields &fields) {
-    text.append("{");
+void PutCsvRecord(TextWriter &text, const Fields &fields) {
     for (int column = 0; column < ColumnCount; ++column) {
-        if (column == StrayMarkBit && !fields[column])
+        if (column > 0)
+            text.Put(',');
+        if (fields.Given(column))
+            text.PutNumber(fields[column]);
+    }
+    text.Put('\n');
+}
+
+void PutJsonRecord(TextWriter &text, const Fields &fields) {
+    text.Put('{');
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (column == StrayMarkBit && !fields.Given(column))
             continue;
         if (column > 0)
-            text.append(", ");
-        text.push_back('"');
-        text.append(ColumnNames[column]);
-        text.append("\": ");
-        if (fields[column])
-            Append(text, *fields[column]);
+            text.Put(", ");
+        text.Put('"');
+        text.Put(ColumnNames[column]);
+        text.Put("\": ");
+        if (fields.Given(column))
+            text.PutNumber(fields[column]);
         else
-            text.append("null");
+            text.Put("null");
     }
-    text.push_back('}');
+    text.Put('}');
 }
 
 // Where a value was found, for messages.
 struct Position {
     int line = 1;
     int column = 1;
+};
+
+// Where a record and each of its values were found.
+struct Places {
+    Position record;
+    std::array<int, ColumnCount> columns; // on the record's line
+
+    Position operator[](int column) const { return {record.line, columns[column]}; }
 };
 
 [[noreturn]] void Fail(Position at, const std::string &message) { throw TextImportError(at.line, at.column, message); }
@@ -106,80 +198,91 @@ class SceneBuilder final {
 public:
     SceneBuilder() : listed_(FrameCount + 1, false) {}
 
-    void Add(const Fields &fields, const std::array<Position, ColumnCount> &at, Position record) {
-        const int frame = FrameFrom(fields, at, record);
+    void Add(const Fields &fields, const Places &at) {
+        const int frame = FrameFrom(fields, at);
         if (listed_[frame]) {
             const auto first =
                 std::find_if(lines_.begin(), lines_.end(), [&](auto seen) { return seen.first == frame; });
-            Fail(at[fields[Frame] ? Frame : Second], "frame " + std::to_string(frame) +
-                                                         " is listed twice (first on line " +
-                                                         std::to_string(first->second) + ")");
+            Fail(at[fields.Given(Frame) ? Frame : Second], "frame " + std::to_string(frame) +
+                                                               " is listed twice (first on line " +
+                                                               std::to_string(first->second) + ")");
         }
         listed_[frame] = true;
-        lines_.emplace_back(frame, record.line);
+        lines_.emplace_back(frame, at.record.line);
 
-        std::uint8_t bits = 0;
+        // Checked in column order, so that a message names the first bad value.
+        FrameRecord record{};
         for (int output = 1; output <= OutputCount; ++output) {
-            const int column = Out1 + output - 1;
-            const unsigned value = fields[column].value_or(0);
-            if (IsLevelOutput(output)) {
-                if (value > 255)
-                    Fail(at[column], std::string(ColumnNames[column]) + " is " + std::to_string(value) +
-                                         ", expected a level from 0 to 255");
-                scene_.SetLevel(frame, output, static_cast<std::uint8_t>(value));
-            } else {
-                if (value > 1)
-                    Fail(at[column],
-                         std::string(ColumnNames[column]) + " is " + std::to_string(value) + ", expected 0 or 1");
-                bits = static_cast<std::uint8_t>(bits | (value ? SwitchMask(output) : 0));
-            }
+            if (output == 3)
+                record.Out3Level = Level(fields, at, output);
+            else if (output == 4)
+                record.Out4Level = Level(fields, at, output);
+            else
+                record.OutputBits |= Switch(fields, at, output);
         }
-        const unsigned end = fields[End].value_or(0);
-        if (end > 1)
-            Fail(at[End], "end is " + std::to_string(end) + ", expected 0 or 1");
-        if (end)
-            bits |= EndOfSceneBits;
-        if (fields[StrayMarkBit]) {
-            const unsigned bit = *fields[StrayMarkBit];
-            if (bit != 2 && bit != 3)
-                Fail(at[StrayMarkBit], "stray_mark_bit is " + std::to_string(bit) + ", expected 2, 3 or nothing");
-            if (end)
-                Fail(at[StrayMarkBit], "stray_mark_bit is given for a frame whose end is 1, expected nothing: a "
-                                       "marked frame has both mark bits");
-            bits |= bit == 2 ? EndOfSceneFirstBit : EndOfSceneSecondBit;
-        }
-        scene_.Frame(frame).OutputBits = bits;
+        record.OutputBits |= MarkBits(fields, at);
+        scene_.Frame(frame) = record;
     }
 
     FrameBuffer &Scene() { return scene_; }
 
 private:
-    static int FrameFrom(const Fields &fields, const std::array<Position, ColumnCount> &at, Position record) {
-        const bool placed = fields[Second] || fields[Slot];
-        if (placed && !(fields[Second] && fields[Slot]))
-            Fail(at[fields[Second] ? Slot : Second], "a second needs a slot and a slot a second");
+    static std::uint8_t Level(const Fields &fields, const Places &at, int output) {
+        const int column = Out1 + output - 1;
+        if (fields[column] > 255)
+            Fail(at[column], std::string(ColumnNames[column]) + " is " + std::to_string(fields[column]) +
+                                 ", expected a level from 0 to 255");
+        return static_cast<std::uint8_t>(fields[column]);
+    }
+
+    static std::uint8_t Switch(const Fields &fields, const Places &at, int output) {
+        const int column = Out1 + output - 1;
+        if (fields[column] > 1)
+            Fail(at[column],
+                 std::string(ColumnNames[column]) + " is " + std::to_string(fields[column]) + ", expected 0 or 1");
+        return fields[column] ? SwitchMask(output) : 0;
+    }
+
+    static std::uint8_t MarkBits(const Fields &fields, const Places &at) {
+        const unsigned end = fields[End];
+        if (end > 1)
+            Fail(at[End], "end is " + std::to_string(end) + ", expected 0 or 1");
+        if (!fields.Given(StrayMarkBit))
+            return end ? EndOfSceneBits : 0;
+        const unsigned bit = fields[StrayMarkBit];
+        if (bit != 2 && bit != 3)
+            Fail(at[StrayMarkBit], "stray_mark_bit is " + std::to_string(bit) + ", expected 2, 3 or nothing");
+        if (end)
+            Fail(at[StrayMarkBit], "stray_mark_bit is given for a frame whose end is 1, expected nothing: a "
+                                   "marked frame has both mark bits");
+        return bit == 2 ? EndOfSceneFirstBit : EndOfSceneSecondBit;
+    }
+
+    static int FrameFrom(const Fields &fields, const Places &at) {
+        const bool placed = fields.Given(Second) || fields.Given(Slot);
+        if (placed && !(fields.Given(Second) && fields.Given(Slot)))
+            Fail(at[fields.Given(Second) ? Slot : Second], "a second needs a slot and a slot a second");
         if (placed) {
-            if (*fields[Second] < 1 || *fields[Second] > unsigned(LastSecond))
+            if (fields[Second] < 1 || fields[Second] > unsigned(LastSecond))
                 Fail(at[Second],
-                     "second " + std::to_string(*fields[Second]) + " is outside 1 to " + std::to_string(LastSecond));
-            if (*fields[Slot] < 1 || *fields[Slot] > unsigned(SlotsPerSecond))
+                     "second " + std::to_string(fields[Second]) + " is outside 1 to " + std::to_string(LastSecond));
+            if (fields[Slot] < 1 || fields[Slot] > unsigned(SlotsPerSecond))
                 Fail(at[Slot],
-                     "slot " + std::to_string(*fields[Slot]) + " is outside 1 to " + std::to_string(SlotsPerSecond));
+                     "slot " + std::to_string(fields[Slot]) + " is outside 1 to " + std::to_string(SlotsPerSecond));
         }
-        if (!fields[Frame]) {
+        if (!fields.Given(Frame)) {
             if (!placed)
-                Fail(record, "no frame given, expected a frame number or a second and a slot");
-            return FrameOf(int(*fields[Second]), int(*fields[Slot]));
+                Fail(at.record, "no frame given, expected a frame number or a second and a slot");
+            return FrameOf(int(fields[Second]), int(fields[Slot]));
         }
-        const unsigned frame = *fields[Frame];
+        const unsigned frame = fields[Frame];
         if (frame < 1 || frame > unsigned(FrameCount))
             Fail(at[Frame], "frame " + std::to_string(frame) + " is outside 1 to " + std::to_string(FrameCount));
         if (placed) {
-            const int named = FrameOf(int(*fields[Second]), int(*fields[Slot]));
+            const int named = FrameOf(int(fields[Second]), int(fields[Slot]));
             if (named != int(frame))
-                Fail(at[Second], "second " + std::to_string(*fields[Second]) + ", slot " +
-                                     std::to_string(*fields[Slot]) + " is frame " + std::to_string(named) +
-                                     ", not frame " + std::to_string(frame));
+                Fail(at[Second], "second " + std::to_string(fields[Second]) + ", slot " + std::to_string(fields[Slot]) +
+                                     " is frame " + std::to_string(named) + ", not frame " + std::to_string(frame));
         }
         return int(frame);
     }
@@ -192,9 +295,14 @@ private:
     std::vector<std::pair<int, int>> lines_;
 };
 
+// Appended piece by piece: GCC 12 at -O3 warns wrongly (-Wrestrict) about
+// the same text built with operator+.
 std::string Shown(std::string_view text) {
     constexpr std::size_t longest = 24;
-    return "'" + std::string(text.substr(0, longest)) + (text.size() > longest ? "...'" : "'");
+    std::string shown = "'";
+    shown.append(text.substr(0, longest));
+    shown.append(text.size() > longest ? "...'" : "'");
+    return shown;
 }
 
 // ---- CSV ----
@@ -219,19 +327,60 @@ std::string_view Trimmed(std::string_view text, int &column) {
     return text;
 }
 
-std::vector<CsvField> SplitCsv(std::string_view line) {
-    std::vector<CsvField> fields;
-    int column = 1;
-    for (;;) {
-        const auto comma = line.find(',');
-        const std::string_view raw = line.substr(0, comma);
-        int start = column;
-        fields.push_back({Trimmed(raw, start), start});
-        if (comma == std::string_view::npos)
-            return fields;
-        line.remove_prefix(comma + 1);
-        column += int(comma) + 1;
+// One line's fields, found in a single pass that also reads the plain ones:
+// up to nine digits and nothing else, as export writes them, which can
+// neither overflow nor need trimming. Any other field is read afterwards by
+// the general rules (WholeNumber), which also word its errors. A line with
+// more fields than the header is refused at its first extra field, and a
+// header names each column at most once, so one field past the number of
+// columns is the last one ever looked at. Reused from line to line.
+struct CsvFields {
+    static constexpr std::size_t Kept = ColumnCount + 1;
+    std::array<std::size_t, Kept> ends;
+    std::array<unsigned, Kept> plainValues;
+    std::uint32_t irregular = 0; // bit i: field i is not plain
+    std::size_t count = 0;       // every field of the line, also those not kept
+
+    std::size_t Start(std::size_t index) const { return index == 0 ? 0 : ends[index - 1] + 1; }
+    bool Plain(std::size_t index) const { return (irregular >> index & 1) == 0; }
+};
+
+void SplitCsv(std::string_view line, CsvFields &fields) {
+    constexpr std::ptrdiff_t longestPlain = 9;
+    const char *const begin = line.data();
+    const char *const end = begin + line.size();
+    // Kept in registers until the end: stored and read back for every field,
+    // they would hold up the next field.
+    std::size_t count = 0;
+    std::uint32_t irregular = 0;
+    for (const char *at = begin;; ++at) {
+        const char *const start = at;
+        unsigned value = 0;
+        for (; at != end && unsigned(*at - '0') < 10; ++at)
+            value = value * 10 + unsigned(*at - '0');
+        const bool plain = (at == end || *at == ',') && at - start <= longestPlain;
+        if (!plain)
+            while (at != end && *at != ',')
+                ++at;
+        if (count < CsvFields::Kept) {
+            fields.ends[count] = std::size_t(at - begin);
+            fields.plainValues[count] = value;
+            irregular |= plain ? 0 : std::uint32_t(1) << count;
+        }
+        ++count;
+        if (at == end)
+            break;
     }
+    fields.count = count;
+    fields.irregular = irregular;
+}
+
+// Field index, of those kept, trimmed.
+CsvField FieldOf(std::string_view line, const CsvFields &fields, std::size_t index) {
+    const std::size_t start = fields.Start(index);
+    int column = int(start) + 1;
+    const std::string_view text = Trimmed(line.substr(start, fields.ends[index] - start), column);
+    return {text, column};
 }
 
 std::optional<unsigned> WholeNumber(const CsvField &field, Position at) {
@@ -246,12 +395,58 @@ std::optional<unsigned> WholeNumber(const CsvField &field, Position at) {
     return value;
 }
 
+// The column each field of a record stands for, by field index.
+std::vector<int> ReadCsvHeader(std::string_view line, int lineNumber, const CsvFields &fields) {
+    std::vector<int> columnOf;
+    std::array<bool, ColumnCount> named{};
+    for (std::size_t index = 0; index < std::min(fields.count, CsvFields::Kept); ++index) {
+        const CsvField field = FieldOf(line, fields, index);
+        const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), field.text);
+        if (found == ColumnNames.end())
+            Fail({lineNumber, field.column}, "unknown column " + Shown(field.text) +
+                                                 ", expected frame, second, slot, out1 to out8, end or stray_mark_bit");
+        const int column = int(found - ColumnNames.begin());
+        if (named[column])
+            Fail({lineNumber, field.column}, "column " + Shown(field.text) + " is named twice");
+        named[column] = true;
+        columnOf.push_back(column);
+    }
+    if (!named[Frame] && !(named[Second] && named[Slot]))
+        Fail({lineNumber, 1}, "the header names neither 'frame' nor 'second' and 'slot'");
+    return columnOf;
+}
+
+void ReadCsvRecord(std::string_view line, int lineNumber, const CsvFields &fields, const std::vector<int> &columnOf,
+                   SceneBuilder &builder) {
+    if (fields.count != columnOf.size())
+        Fail({lineNumber,
+              fields.count > columnOf.size() ? FieldOf(line, fields, columnOf.size()).column : int(line.size()) + 1},
+             "found " + std::to_string(fields.count) + " fields, expected " + std::to_string(columnOf.size()) +
+                 " as in the header");
+    Fields values;
+    Places at{{lineNumber, 1}, {}};
+    at.columns.fill(1);
+    for (std::size_t i = 0; i < fields.count; ++i) {
+        const int column = columnOf[i];
+        if (fields.Plain(i)) {
+            at.columns[column] = int(fields.Start(i)) + 1;
+            values.Put(column, fields.plainValues[i], fields.ends[i] != fields.Start(i));
+        } else {
+            const CsvField field = FieldOf(line, fields, i);
+            at.columns[column] = field.column;
+            if (const auto value = WholeNumber(field, at[column]))
+                values.Set(column, *value);
+        }
+    }
+    builder.Add(values, at);
+}
+
 void ImportCsv(std::string_view text, SceneBuilder &builder) {
     if (text.starts_with("\xEF\xBB\xBF")) // a byte-order mark some spreadsheets write
         text.remove_prefix(3);
-    std::vector<int> columnOf; // by field index
+    std::vector<int> columnOf; // empty until the header is read
     int lineNumber = 0;
-    bool headerSeen = false;
+    CsvFields fields;
     while (!text.empty()) {
         ++lineNumber;
         const auto newline = text.find('\n');
@@ -261,43 +456,13 @@ void ImportCsv(std::string_view text, SceneBuilder &builder) {
             line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos)
             continue;
-        const std::vector<CsvField> fields = SplitCsv(line);
-
-        if (!headerSeen) {
-            headerSeen = true;
-            std::array<bool, ColumnCount> named{};
-            for (const CsvField &field : fields) {
-                const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), field.text);
-                if (found == ColumnNames.end())
-                    Fail({lineNumber, field.column},
-                         "unknown column " + Shown(field.text) +
-                             ", expected frame, second, slot, out1 to out8, end or stray_mark_bit");
-                const int column = int(found - ColumnNames.begin());
-                if (named[column])
-                    Fail({lineNumber, field.column}, "column " + Shown(field.text) + " is named twice");
-                named[column] = true;
-                columnOf.push_back(column);
-            }
-            if (!named[Frame] && !(named[Second] && named[Slot]))
-                Fail({lineNumber, 1}, "the header names neither 'frame' nor 'second' and 'slot'");
-            continue;
-        }
-
-        if (fields.size() != columnOf.size())
-            Fail({lineNumber, fields.size() > columnOf.size() ? fields[columnOf.size()].column : int(line.size()) + 1},
-                 "found " + std::to_string(fields.size()) + " fields, expected " + std::to_string(columnOf.size()) +
-                     " as in the header");
-        Fields values;
-        std::array<Position, ColumnCount> at;
-        at.fill({lineNumber, 1});
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const int column = columnOf[i];
-            at[column] = {lineNumber, fields[i].column};
-            values[column] = WholeNumber(fields[i], at[column]);
-        }
-        builder.Add(values, at, {lineNumber, 1});
+        SplitCsv(line, fields);
+        if (columnOf.empty())
+            columnOf = ReadCsvHeader(line, lineNumber, fields);
+        else
+            ReadCsvRecord(line, lineNumber, fields, columnOf, builder);
     }
-    if (!headerSeen)
+    if (columnOf.empty())
         Fail({lineNumber + 1, 1}, "no header line, expected the column names");
 }
 
@@ -393,11 +558,11 @@ void ImportJson(std::string_view text, SceneBuilder &builder) {
             const auto number = value.get<std::uint64_t>();
             if (number > 0xFFFFFFFFu)
                 Fail(at, which() + ": " + key + " is " + Shown(value.dump()) + ", a number far too large");
-            values[column] = unsigned(number);
+            values.Set(column, unsigned(number));
         }
-        std::array<Position, ColumnCount> columns;
-        columns.fill(at);
-        builder.Add(values, columns, at);
+        Places places{at, {}};
+        places.columns.fill(at.column);
+        builder.Add(values, places);
     }
 }
 
@@ -405,38 +570,29 @@ void ImportJson(std::string_view text, SceneBuilder &builder) {
 
 void ExportText(const FrameBuffer &scene, std::ostream &out, const ExportOptions &options) {
     const bool csv = options.format == TextFormat::Csv;
-    std::string text;
-    text.reserve(1 << 16);
-    if (csv) {
-        for (int column = 0; column < ColumnCount; ++column) {
-            text.append(column > 0 ? "," : "");
-            text.append(ColumnNames[column]);
-        }
-        text.push_back('\n');
-    } else {
-        text.append("{\"frames\": [");
-    }
+    TextWriter text(out);
+    if (csv)
+        PutCsvHeader(text);
+    else
+        text.Put("{\"frames\": [");
     bool first = true;
     const auto bytes = scene.Bytes();
     for (int frame = 1; frame <= FrameCount; ++frame) {
         if (!options.allFrames && (frame = NextFrameInUse(bytes, frame)) > FrameCount)
             break;
-        const Fields fields = FieldsOf(scene, frame);
+        text.MakeRoomForARecord();
+        const Fields fields = FieldsOf(scene.Frame(frame), frame);
         if (csv) {
-            AppendCsvRecord(text, fields);
+            PutCsvRecord(text, fields);
         } else {
-            text.append(first ? "\n" : ",\n");
-            AppendJsonRecord(text, fields);
+            text.Put(first ? "\n" : ",\n");
+            PutJsonRecord(text, fields);
         }
         first = false;
-        if (text.size() > (1 << 16) - 256) {
-            out.write(text.data(), std::streamsize(text.size()));
-            text.clear();
-        }
     }
     if (!csv)
-        text.append("\n]}\n");
-    out.write(text.data(), std::streamsize(text.size()));
+        text.Put("\n]}\n");
+    text.Flush();
 }
 
 TextFormat GuessTextFormat(std::string_view text) {

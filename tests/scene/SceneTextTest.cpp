@@ -87,6 +87,14 @@ TEST(SceneTextTest, ColumnsAPersonCanRead) {
               "frame,second,slot,out1,out2,out3,out4,out5,out6,out7,out8,end,stray_mark_bit\n"
               "2,,,0,0,0,0,0,0,0,0,0,3\n"
               "94,3,5,1,0,64,200,0,0,0,1,1,\n");
+    EXPECT_EQ(Exported(scene, TextFormat::Json, false),
+              "{\"frames\": [\n"
+              "{\"frame\": 2, \"second\": null, \"slot\": null, \"out1\": 0, \"out2\": 0, \"out3\": 0, \"out4\": 0, "
+              "\"out5\": 0, \"out6\": 0, \"out7\": 0, \"out8\": 0, \"end\": 0, \"stray_mark_bit\": 3},\n"
+              "{\"frame\": 94, \"second\": 3, \"slot\": 5, \"out1\": 1, \"out2\": 0, \"out3\": 64, \"out4\": 200, "
+              "\"out5\": 0, \"out6\": 0, \"out7\": 0, \"out8\": 1, \"end\": 1}\n"
+              "]}\n");
+    EXPECT_EQ(Exported(FrameBuffer(), TextFormat::Json, false), "{\"frames\": [\n]}\n");
     const std::string every = Exported(FrameBuffer(), TextFormat::Csv, true);
     EXPECT_EQ(std::count(every.begin(), every.end(), '\n'), 1 + FrameCount);
     EXPECT_NE(every.find("\n29,,,0,0,0,0,0,0,0,0,0,\n30,1,1,0,"), std::string::npos);
@@ -105,6 +113,38 @@ TEST(SceneTextTest, CsvAsPeopleWriteIt) {
     expected.Frame(FrameOf(3, 5)) = {0x0C, 127, 0};
     EXPECT_TRUE(*scene == expected);
 }
+
+// Texts that differ from an export only in what a spreadsheet, an editor or
+// a script may change; each gives output 1 on and a level of 200 for output
+// 3 in frame 30.
+struct CsvVariant {
+    const char *name;
+    const char *text;
+    friend void PrintTo(const CsvVariant &variant, std::ostream *out) { *out << variant.name; }
+};
+
+class CsvVariantTest : public testing::TestWithParam<CsvVariant> {};
+
+TEST_P(CsvVariantTest, ReadsAsTheSameFrame) {
+    FrameBuffer expected;
+    expected.Frame(30) = {0x01, 200, 0};
+    EXPECT_TRUE(*Imported(GetParam().text, TextFormat::Csv) == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CsvVariantTest,
+    testing::Values(CsvVariant{"Plain", "frame,out1,out3\n30,1,200\n"},
+                    CsvVariant{"NoNewlineAtTheEnd", "frame,out1,out3\n30,1,200"},
+                    CsvVariant{"CrlfWithoutOneAtTheEnd", "frame,out1,out3\r\n30,1,200"},
+                    CsvVariant{"CarriageReturnAtTheVeryEnd", "frame,out1,out3\n30,1,200\r"},
+                    CsvVariant{"BlankLinesEverywhere", "\n \t\n\r\nframe,out1,out3\n\n\t\n30,1,200\n\n\n"},
+                    CsvVariant{"SpacesAndTabsAroundCells", " frame\t, out1 ,out3\n\t30 , 1,\t200 \n"},
+                    CsvVariant{"EveryCellQuoted", "\"frame\",\"out1\",\"out3\"\n\"30\",\"1\",\"200\"\n"},
+                    CsvVariant{"EmptyAndQuotedEmptyCellsAreZero", "frame,out2,out1,out4,out3\n30,,1,\"\",200\n"},
+                    CsvVariant{"LeadingZeros", "frame,out1,out3\n0030,01,0200\n"},
+                    CsvVariant{"ColumnsInAnotherOrder", "out3,slot,out1,second\n200,1,1,1\n"},
+                    CsvVariant{"OtherFramesListedEmpty", "frame,out1,out3\n29,0,0\n30,1,200\n31,,\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct BadText {
     const char *name;
@@ -161,6 +201,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"NegativeNumber", TextFormat::Csv, "frame,out3\n30,-1\n", "2:4: found '-1', expected a whole number"},
         BadText{"HugeNumber", TextFormat::Csv, "frame\n99999999999999999999\n",
                 "2:1: found '99999999999999999999', a number far too large"},
+        BadText{"NumberPastTheLargestWhole", TextFormat::Csv, "frame\n4294967296\n",
+                "2:1: found '4294967296', a number far too large"},
+        BadText{"LargestWholeNumber", TextFormat::Csv, "frame\n4294967295\n",
+                "2:1: frame 4294967295 is outside 1 to 43690"},
+        BadText{"LeadingZerosKeepTheValue", TextFormat::Csv, "frame,out1\n0030,0002\n",
+                "2:6: out1 is 2, expected 0 or 1"},
+        BadText{"PlusSign", TextFormat::Csv, "frame\n+30\n", "2:1: found '+30', expected a whole number"},
+        BadText{"SpaceInsideANumber", TextFormat::Csv, "frame,out3\n30,1 2\n",
+                "2:4: found '1 2', expected a whole number"},
+        BadText{"QuotedCellPlacedInsideTheQuotes", TextFormat::Csv, "frame,out1\n30, \"x\"\n",
+                "2:6: found 'x', expected a whole number"},
+        BadText{"UnclosedQuoteKept", TextFormat::Csv, "frame,out1\n30,\"1\n",
+                "2:4: found '\"1', expected a whole number"},
+        BadText{"LongCellShortened", TextFormat::Csv, "frame\nabcdefghijklmnopqrstuvwxyz\n",
+                "2:1: found 'abcdefghijklmnopqrstuvwx...', expected a whole number"},
+        BadText{"HugeNumberBeforeLetters", TextFormat::Csv, "frame\n1234567890123456789012345x\n",
+                "2:1: found '123456789012345678901234...', a number far too large"},
+        BadText{"CarriageReturnInsideALine", TextFormat::Csv, "frame,out1\r\n30,\r1\r\n",
+                "2:4: found '\r1', expected a whole number"},
+        BadText{"ErrorAfterBlankAndCrlfLines", TextFormat::Csv, "\r\nframe,out1\r\n \t\r\n\r\n30,7\r\n",
+                "5:4: out1 is 7, expected 0 or 1"},
+        BadText{"TooFewFieldsWithCrlf", TextFormat::Csv, "frame,out1,out2\r\n30,1 \r\n",
+                "2:6: found 2 fields, expected 3 as in the header"},
+        BadText{"FarTooManyFields", TextFormat::Csv, "frame\n30,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,1\n",
+                "2:4: found 41 fields, expected 1 as in the header"},
+        BadText{"HeaderOfFourteenNames", TextFormat::Csv,
+                "frame,second,slot,out1,out2,out3,out4,out5,out6,out7,out8,end,stray_mark_bit,end\n",
+                "1:78: column 'end' is named twice"},
         BadText{"TooFewFields", TextFormat::Csv, "frame,out1,out2\n30,1\n",
                 "2:5: found 2 fields, expected 3 as in the header"},
         BadText{"TooManyFields", TextFormat::Csv, "frame,out1\n30,1,1\n",

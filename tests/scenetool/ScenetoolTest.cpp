@@ -9,6 +9,11 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+
 namespace {
 
 constexpr int SceneFileBytes = 131072;
@@ -20,10 +25,16 @@ struct Run {
     QByteArray error;
 };
 
-Run Scenetool(const QStringList &arguments, const QByteArray &input = {}) {
+// Sets up the process before it starts: limits, a file as standard input.
+using Preparation = std::function<void(QProcess &)>;
+
+Run Scenetool(const QStringList &arguments, const QByteArray &input = {}, const Preparation &prepare = {}) {
     QProcess process;
+    if (prepare)
+        prepare(process);
     process.start(qEnvironmentVariable("SCENETOOL"), arguments);
-    process.write(input);
+    if (!input.isEmpty())
+        process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(20000))
         process.kill();
@@ -42,6 +53,43 @@ QByteArray Scene(std::initializer_list<std::pair<int, char>> bytes, int size = S
 int OffsetOf(int frame) { return 3 * (frame - 1); }
 int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+
+// A ceiling on the tool's memory, so that a tool that reads an endless input
+// whole fails at once instead of taking the machine's memory.
+void WithinAGibibyte(QProcess &process) {
+#ifdef UNDER_ADDRESS_SANITIZER
+    // The sanitizer reserves terabytes of address space as it starts, so its
+    // own limit on resident memory stands in for one on address space.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":hard_rss_limit_mb=1024");
+    process.setProcessEnvironment(environment);
+#else
+    process.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+#endif
+}
+
+// What `ulimit -f 16` sets: files of at most 8 KiB. The signal the kernel
+// sends past the limit gets its default action back (ending the process), in
+// case the test itself was started with it ignored.
+void WithinEightKibibytesOfFile(QProcess &process) {
+    process.setChildProcessModifier([] {
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+    });
+}
+
 } // namespace
 
 class ScenetoolTest : public QObject {
@@ -54,6 +102,13 @@ private:
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write the fixture");
+        return file.fileName();
+    }
+    // A file of that size with nothing stored: no disk space, and every byte reads as zero.
+    QString Sparse(const QString &name, qint64 size) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+            qFatal("cannot make the sparse fixture");
         return file.fileName();
     }
     static QByteArray Read(const QString &path) {
@@ -124,6 +179,63 @@ private slots:
         QVERIFY(info["filler"].isNull());
     }
 
+    // A file of noise marks thousands of frames: the text names the first
+    // few entries of a list and counts the rest; --json lists every one.
+    void infoShortensLongLists_data() {
+        QTest::addColumn<QList<int>>("marked");
+        QTest::addColumn<QByteArray>("endOfScene");
+        QTest::addColumn<QByteArray>("outside");
+        QList<int> everyFrame;
+        for (int frame = 1; frame <= FrameBytes / 3; ++frame)
+            everyFrame.append(frame);
+        QTest::newRow("five marks, all named")
+            << QList<int>{30, 31, 32, 33, 34}
+            << QByteArray("end of scene: frame 30 (1:01); frame 31 (1:02); frame 32 (1:03); frame 33 (1:04); "
+                          "frame 34 (1:05)\n")
+            << QByteArray("frames outside any second: all empty\n");
+        QTest::newRow("six marks, the last counted")
+            << QList<int>{30, 31, 32, 33, 34, 35}
+            << QByteArray("end of scene: frame 30 (1:01); frame 31 (1:02); frame 32 (1:03); frame 33 (1:04); "
+                          "frame 34 (1:05); and 1 more\n")
+            << QByteArray("frames outside any second: all empty\n");
+        QTest::newRow("five frames outside any second, all named")
+            << QList<int>{1, 2, 3, 4, 5}
+            << QByteArray("end of scene: frame 1 (outside any second); frame 2 (outside any second); frame 3 "
+                          "(outside any second); frame 4 (outside any second); frame 5 (outside any second)\n")
+            << QByteArray("frames outside any second: frames 1, 2, 3, 4, 5 hold something\n");
+        QTest::newRow("every frame marked")
+            << everyFrame
+            << QByteArray("end of scene: frame 1 (outside any second); frame 2 (outside any second); frame 3 "
+                          "(outside any second); frame 4 (outside any second); frame 5 (outside any second); and "
+                          "43685 more\n")
+            << QByteArray("frames outside any second: frames 1, 2, 3, 4, 5, and 35 more hold something\n");
+    }
+    void infoShortensLongLists() {
+        QFETCH(QList<int>, marked);
+        QFETCH(QByteArray, endOfScene);
+        QFETCH(QByteArray, outside);
+        QByteArray scene(SceneFileBytes, '\0');
+        for (const int frame : marked)
+            scene[OffsetOf(frame)] = 0x0C;
+        const QString path = Write("marked.bin", scene);
+
+        const Run text = Scenetool({"info", path});
+        QCOMPARE(text.status, 0);
+        QVERIFY2(text.out.contains(endOfScene), text.out.constData());
+        QVERIFY2(text.out.contains(outside), text.out.constData());
+        QVERIFY(text.out.size() < 1000);
+
+        const Run json = Scenetool({"info", "--json", path});
+        QCOMPARE(json.status, 0);
+        const QJsonObject info = QJsonDocument::fromJson(json.out).object();
+        const QJsonArray marks = info["end_of_scene"].toArray();
+        QCOMPARE(marks.size(), marked.size());
+        QCOMPARE(marks.last().toObject()["frame"].toInt(), marked.last());
+        const auto inASecond = [](int frame) { return frame >= FrameOf(1, 1) && frame <= FrameOf(1455, 30); };
+        QCOMPARE(info["frames_outside_seconds_in_use"].toArray().size(),
+                 marked.size() - std::count_if(marked.begin(), marked.end(), inASecond));
+    }
+
     // Through pipes both ways: export to standard output, import from
     // standard input to standard output.
     void exportThenImportThroughPipes_data() {
@@ -162,6 +274,128 @@ private slots:
         QCOMPARE(Read(target), fixture);
         QCOMPARE(Scenetool({"import", text, "-o", folder.filePath("new.bin")}).status, 2);
         QVERIFY(!QFile::exists(folder.filePath("new.bin")));
+    }
+
+    // A command reads no more than it can use, so an endless input ends as a
+    // long one does; a regular file's size still comes from the file system.
+    void endlessAndLongInputs_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("standardInput"); // a file, or none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("expected"); // in standard output, or in standard error on status 2
+        const QString endless = "/dev/zero";
+        const QString fourGibibytes = Sparse("long.bin", qint64(1) << 32);
+        const QString target = folder.filePath("imported.bin");
+        const QByteArray longer = "bytes (warning: not 131,072: the bytes past 131,072 are ignored)\n";
+        const QByteArray tooLong =
+            "the text is longer than 32 MiB (33554432 bytes), far more than a whole scene takes\n";
+        const QByteArray text = "second,slot,out6\n2,30,1\n";
+        const QString longestText = Write("longest.csv", text + QByteArray((32 << 20) - text.size(), '\n'));
+        const QString overLongText = Write("over.csv", text + QByteArray((32 << 20) + 1 - text.size(), '\n'));
+
+        QTest::newRow("info, endless file")
+            << QStringList{"info", endless} << QString() << 0 << "size: more than 131072 " + longer;
+        QTest::newRow("info, endless standard input")
+            << QStringList{"info", "-"} << endless << 0 << "size: more than 131072 " + longer;
+        QTest::newRow("info --json, endless file")
+            << QStringList{"info", "--json", endless} << QString() << 0 << QByteArray("\"size\": null,");
+        QTest::newRow("info, 4 GiB file")
+            << QStringList{"info", fourGibibytes} << QString() << 0 << "size: 4294967296 " + longer;
+        QTest::newRow("info --json, 4 GiB file")
+            << QStringList{"info", "--json", fourGibibytes} << QString() << 0 << QByteArray("\"size\": 4294967296,");
+        QTest::newRow("diff, 4 GiB file and endless file")
+            << QStringList{"diff", fourGibibytes, endless} << QString() << 1
+            << QByteArray("size: 4294967296 -> more than 131072 bytes\n");
+        QTest::newRow("export, endless file")
+            << QStringList{"export", endless} << QString() << 0
+            << QByteArray("frame,second,slot,out1,out2,out3,out4,out5,out6,out7,out8,end,stray_mark_bit\n");
+        QTest::newRow("render, endless standard input")
+            << QStringList{"render", "-", "-o", "-"} << endless << 0 << QByteArray("<svg");
+        QTest::newRow("import, text of 32 MiB")
+            << QStringList{"import", longestText, "-o", target} << QString() << 0 << QByteArray();
+        QTest::newRow("import, text a byte longer")
+            << QStringList{"import", overLongText, "-o", target} << QString() << 2
+            << "scenetool: cannot import '" + overLongText.toUtf8() + "': " + tooLong;
+        QTest::newRow("import, endless file") << QStringList{"import", endless, "-o", target} << QString() << 2
+                                              << "scenetool: cannot import '/dev/zero': " + tooLong;
+        QTest::newRow("import, endless standard input") << QStringList{"import", "-", "-o", target} << endless << 2
+                                                        << "scenetool: cannot import '<stdin>': " + tooLong;
+    }
+    void endlessAndLongInputs() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, standardInput);
+        QFETCH(int, status);
+        QFETCH(QByteArray, expected);
+        const QString target = folder.filePath("imported.bin");
+        QFile::remove(target);
+        const Run run = Scenetool(arguments, {}, [&](QProcess &process) {
+            WithinAGibibyte(process);
+            if (!standardInput.isEmpty())
+                process.setStandardInputFile(standardInput);
+        });
+        QCOMPARE(run.status, status);
+        QVERIFY2((status == 2 ? run.error : run.out).contains(expected), run.error.constData());
+        if (status == 2) {
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(!QFile::exists(target));
+        }
+        if (arguments.contains(target) && status == 0)
+            QCOMPARE(Read(target), Scene({{OffsetOf(FrameOf(2, 30)), 0x20}}));
+    }
+
+    // Under a file-size limit smaller than what is written, the tool is not
+    // killed: the write fails with the system's error, status 2, and a scene
+    // file that was there is left as it was.
+    void writesPastAFileSizeLimitFail_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("message");
+        const QString scene = Write("limited.bin", fixture);
+        const QString text = Write("limited.csv", "second,slot,out6\n2,30,1\n");
+        const QString kept = folder.filePath("kept-under-limit.bin");
+        const QString csv = folder.filePath("limited-export.csv");
+        const QString svg = folder.filePath("limited.svg");
+        QTest::newRow("import over an existing scene")
+            << QStringList{"import", text, "-o", kept} << kept
+            << "scenetool: cannot write '" + kept.toUtf8() + "': I/O error 27\n";
+        QTest::newRow("export of every frame") << QStringList{"export", scene, "--all", "-o", csv} << csv
+                                               << "scenetool: cannot write '" + csv.toUtf8() + "': File too large\n";
+        QTest::newRow("render of every second") << QStringList{"render", scene, "-o", svg, "--to", "1455"} << svg
+                                                << "scenetool: cannot write '" + svg.toUtf8() + "': File too large\n";
+    }
+    void writesPastAFileSizeLimitFail() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, message);
+        const bool scene = arguments.first() == "import";
+        if (scene)
+            Write(QFileInfo(target).fileName(), fixture);
+        const Run run = Scenetool(arguments, {}, WithinEightKibibytesOfFile);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.error, message);
+        if (scene) {
+            QCOMPARE(Read(target), fixture);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+        }
+    }
+
+    // A failure the tool has no message of its own for still ends with a line
+    // on standard error and status 2, not with an abort: here the JSON library
+    // refuses a file name that is not UTF-8, made by the shell because Qt
+    // passes only UTF-8 arguments.
+    void unexpectedFailuresEndWithStatus2() {
+        QProcess process;
+        // The file is removed again here: Qt could not name it to remove it.
+        process.start("sh", {"-c",
+                             "name=\"$1/$(printf 'scene\\377.bin')\" && : > \"$name\" || exit 9; "
+                             "\"$0\" info --json \"$name\"; status=$?; rm -f \"$name\"; exit $status",
+                             QFileInfo(qEnvironmentVariable("SCENETOOL")).absoluteFilePath(), folder.path()});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        const QByteArray error = process.readAllStandardError();
+        QVERIFY2(error.startsWith("scenetool: ") && error.endsWith("\n") && error.count('\n') == 1, error.constData());
     }
 
     void diffStatuses() {
