@@ -51,6 +51,13 @@ void FrameBuffer::SetLevel(int frame, int output, std::uint8_t level) {
 
 bool FrameBuffer::IsMarked(int frame) const { return (Frame(frame).OutputBits & EndOfSceneBits) == EndOfSceneBits; }
 
+int FrameBuffer::FirstMarkedSecond() const {
+    for (int frame = FrameOf(1, 1); frame <= LastFrameInASecond; ++frame)
+        if (IsMarked(frame))
+            return SecondOf(frame);
+    return 0;
+}
+
 void FrameBuffer::MarkEndOfScene(int second, int slot) {
     // Every frame, not just the seconds: a loaded file may carry marks, or
     // single stray mark bits, anywhere.

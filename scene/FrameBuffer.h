@@ -74,6 +74,8 @@ public:
     void SetLevel(int frame, int output, std::uint8_t level);
 
     bool IsMarked(int frame) const;
+    // The first second with a marked frame, or 0 when no second has one.
+    int FirstMarkedSecond() const;
     // Leaves exactly one marked frame in the whole buffer.
     void MarkEndOfScene(int second, int slot);
     void Clear();
