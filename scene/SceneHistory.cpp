@@ -99,18 +99,28 @@ std::size_t NextDifference(const std::uint8_t *a, const std::uint8_t *b, std::si
     return i;
 }
 
-// The first index from `from` on where a and b are equal, or count.
-std::size_t NextSame(const std::uint8_t *a, const std::uint8_t *b, std::size_t from, std::size_t count) {
+// The high bit of each byte where a and b are equal. The lowest flag is
+// always a true one; flags above it may be borrows from it.
+std::uint64_t EqualBytes(const std::uint8_t *a, const std::uint8_t *b) {
     constexpr std::uint64_t Ones = 0x0101010101010101;
     constexpr std::uint64_t Highs = 0x8080808080808080;
+    const std::uint64_t difference = LoadWord(a) ^ LoadWord(b);
+    return (difference - Ones) & ~difference & Highs;
+}
+
+// The first index from `from` on where a and b are equal, or count.
+std::size_t NextSame(const std::uint8_t *a, const std::uint8_t *b, std::size_t from, std::size_t count) {
+    // A New or a Load changes nearly every byte; one branch for four words
+    // keeps such a run close to the speed of reading it.
+    constexpr std::size_t Block = 4 * WordBytes;
     std::size_t i = from;
-    for (; count - i >= WordBytes; i += WordBytes) {
-        const std::uint64_t difference = LoadWord(a + i) ^ LoadWord(b + i);
-        // Flags the zero bytes of difference; the lowest flag is always a
-        // true one, higher ones may be borrows from it.
-        if (const std::uint64_t equal = (difference - Ones) & ~difference & Highs)
+    for (; count - i >= Block; i += Block)
+        if ((EqualBytes(a + i, b + i) | EqualBytes(a + i + 8, b + i + 8) | EqualBytes(a + i + 16, b + i + 16) |
+             EqualBytes(a + i + 24, b + i + 24)) != 0)
+            break;
+    for (; count - i >= WordBytes; i += WordBytes)
+        if (const std::uint64_t equal = EqualBytes(a + i, b + i))
             return i + static_cast<std::size_t>(std::countr_zero(equal)) / 8;
-    }
     while (i < count && a[i] != b[i])
         ++i;
     return i;
