@@ -243,6 +243,7 @@ PackedRuns Pack(const std::vector<Run> &runs, std::size_t offset, std::span<cons
 enum class Side { Before, After };
 
 void Apply(const PackedRuns &packed, Side side, std::span<std::uint8_t, BufferBytes> bytes) {
+    const bool before = side == Side::Before;
     const std::uint8_t *in = packed.Data();
     const std::uint8_t *const end = in + packed.Size();
     std::size_t position = 0;
@@ -256,7 +257,6 @@ void Apply(const PackedRuns &packed, Side side, std::span<std::uint8_t, BufferBy
         in += oldRepeated ? 1 : length;
         const std::uint8_t *const newBytes = in;
         in += newRepeated ? 1 : length;
-        const bool before = side == Side::Before;
         std::uint8_t *const target = bytes.data() + position;
         if (before ? oldRepeated : newRepeated)
             std::memset(target, before ? *oldBytes : *newBytes, length);

@@ -28,8 +28,8 @@ struct StepOutcome {
 
 // The undo history of a scene: each user action is one step that holds only
 // the bytes it changed, so that a click costs a few bytes and a New about one
-// scene image. It keeps the newest steps within a step bound and a byte bound;
-// when both apply, the byte bound wins.
+// scene image. It keeps the newest steps within a step bound and a byte bound
+// on HeldBytes(); when both apply, the byte bound wins.
 class SceneHistory final {
 public:
     static constexpr std::size_t DefaultMaxSteps = 1000;
@@ -41,9 +41,10 @@ public:
     ~SceneHistory();
 
     // before and after are the same region of the buffer, at offset, before
-    // and after the action. Returns false, and keeps any redo steps, when they
-    // are equal; otherwise the step replaces the redo steps and may push out
-    // the oldest ones, or even itself when it alone is over the byte bound.
+    // and after the action. Returns whether they differ: if not, nothing
+    // changes, redo steps included; if so, the step replaces the redo steps
+    // and may push out the oldest ones, or even itself when it alone is over
+    // the byte bound.
     // Throws std::invalid_argument when the sides differ in size, and
     // std::out_of_range when the region reaches past the buffer.
     bool Record(std::string_view name, int second, std::size_t offset, std::span<const std::uint8_t> before,
@@ -65,6 +66,7 @@ public:
     // Everything the history has allocated, by capacity, including the
     // record of each step and the names.
     std::size_t HeldBytes() const;
+    // The steps held, those undone among them.
     std::size_t StepCount() const { return count_; }
     void Clear();
 
