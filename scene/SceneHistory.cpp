@@ -325,7 +325,9 @@ bool SceneHistory::Record(std::string_view name, int second, std::size_t offset,
     if (offset > BufferBytes || before.size() > BufferBytes - offset)
         throw std::out_of_range("the region of an action reaches past the scene");
     const std::vector<Run> runs = FindRuns(before, after);
-    if (runs.empty())
+    // Loading a file that holds the same scene still changes which file
+    // Save writes to; undo must give that back.
+    if (runs.empty() && fileBefore == fileAfter)
         return false;
     if (maxSteps_ == 0)
         return true;

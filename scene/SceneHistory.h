@@ -41,8 +41,8 @@ public:
     ~SceneHistory();
 
     // before and after are the same region of the buffer, at offset, before
-    // and after the action. Returns whether they differ: if not, nothing
-    // changes, redo steps included; if so, the step replaces the redo steps
+    // and after the action. Returns whether they, or the file states, differ:
+    // if not, nothing changes, redo steps included; if so, the step replaces the redo steps
     // and may push out the oldest ones, or even itself when it alone is over
     // the byte bound.
     // Throws std::invalid_argument when the sides differ in size, and

@@ -19,9 +19,12 @@ GoToSecondDialog::GoToSecondDialog(QWidget *parent, int visibleSecond)
     SecondBox->setRange(1, scene::LastSecond);
     SecondBox->setValue(visibleSecond);
     SecondBox->setAccessibleName(QStringLiteral("Second"));
+    // A screen reader lands on the box's text field, which has no label of its own.
+    SecondBox->findChild<QLineEdit *>()->setAccessibleName(QStringLiteral("Second"));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("Buttons"));
+    buttons->setAccessibleName(QStringLiteral("Go or cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

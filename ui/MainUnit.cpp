@@ -360,20 +360,31 @@ void TMainForm::PopulateFrames() {
     }
     if (gridChanged)
         ScrollBox1->update();
+    const scene::FrameRecord *shown = &Buffer.Frame(scene::FrameOf(CurrentSecond, 1));
+    std::copy(shown, shown + scene::SlotsPerSecond, recordedSecond_.begin());
 }
 
 void TMainForm::PopulateBuffer() {
+    const SecondFrames stored = StoredSpots();
+    std::copy(stored.begin(), stored.end(), &Buffer.Frame(scene::FrameOf(CurrentSecond, 1)));
+}
+
+TMainForm::SecondFrames TMainForm::StoredSpots() const {
+    SecondFrames frames;
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        const int frame = scene::FrameOf(CurrentSecond, slot);
+        scene::FrameRecord &record = frames[slot - 1];
+        // The end-of-scene bits have no spot; they stay as the buffer has them.
+        record = Buffer.Frame(scene::FrameOf(CurrentSecond, slot));
         for (int row = 1; row <= scene::OutputCount; ++row) {
             const SpotPanel *spot = spots_[row - 1][slot - 1];
             if (scene::IsLevelOutput(row))
-                Buffer.SetLevel(frame, row,
+                scene::SetLevel(record, row,
                                 spot->Color() == look::Yellow ? static_cast<std::uint8_t>(spot->Tag() & 0xFF) : 0);
             else
-                Buffer.SetSwitch(frame, row, spot->Color() == look::Blue);
+                scene::SetSwitch(record, row, spot->Color() == look::Blue);
         }
     }
+    return frames;
 }
 
 void TMainForm::ShowSecond() {
@@ -432,14 +443,30 @@ void TMainForm::GoToSecond1Click() {
         GoToSecond(second);
 }
 
+namespace {
+
+std::span<const std::uint8_t> BytesOf(const std::array<scene::FrameRecord, scene::SlotsPerSecond> &frames) {
+    return {reinterpret_cast<const std::uint8_t *>(frames.data()), sizeof frames};
+}
+
+std::size_t OffsetOfSecond(int second) {
+    return sizeof(scene::FrameRecord) * std::size_t(scene::FrameOf(second, 1) - 1);
+}
+
+} // namespace
+
 void TMainForm::RecordSecondEdit(const char *stepName) {
-    const std::size_t offset = 3 * std::size_t(scene::FrameOf(CurrentSecond, 1) - 1);
-    const auto second = Buffer.Bytes().subspan(offset, 3 * scene::SlotsPerSecond);
-    std::array<std::uint8_t, 3 * scene::SlotsPerSecond> before;
-    std::copy(second.begin(), second.end(), before.begin());
-    PopulateBuffer();
-    if (History.Record(stepName, CurrentSecond, offset, before, second))
+    const SecondFrames stored = StoredSpots();
+    if (History.Record(stepName, CurrentSecond, OffsetOfSecond(CurrentSecond), BytesOf(recordedSecond_),
+                       BytesOf(stored)))
         ShowHistory();
+    recordedSecond_ = stored;
+}
+
+scene::FrameBuffer TMainForm::SceneAsStored() const {
+    scene::FrameBuffer scene = Buffer;
+    std::copy(recordedSecond_.begin(), recordedSecond_.end(), &scene.Frame(scene::FrameOf(CurrentSecond, 1)));
+    return scene;
 }
 
 void TMainForm::RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
@@ -610,7 +637,7 @@ void TMainForm::Load1Click() {
     QString path;
     if (!OpenDialog1->Run(path))
         return;
-    const scene::FrameBuffer before = Buffer;
+    const scene::FrameBuffer before = SceneAsStored();
     try {
         scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
     } catch (const scene::SceneFileError &error) {
@@ -645,7 +672,7 @@ void TMainForm::SaveAs1Click() {
 }
 
 void TMainForm::N2Click() {
-    const scene::FrameBuffer before = Buffer;
+    const scene::FrameBuffer before = SceneAsStored();
     const scene::FileState fileBefore = CurrentFile();
     Buffer.Clear();
     CurrentSecond = 1;

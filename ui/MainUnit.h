@@ -86,9 +86,9 @@ public:
     void Redo1Click();
     void GoToSecond1Click();
 
-    // Every change of the scene, for Undo and Redo. The visible second is
-    // stored after each edit of its spots, so that the buffer and the
-    // history always agree with what the grid shows.
+    // Every change of the scene, for Undo and Redo. Its steps are changes
+    // of the scene as it would be with the visible second stored; the buffer
+    // itself still takes the spots only when the second is stored.
     scene::SceneHistory History;
 
     // The wait after each move with the left button held; tests shorten it.
@@ -104,6 +104,11 @@ private:
     SpotPanel *SpotAt(QPoint globalPosition) const;
     void SpotPopup(QPoint globalPosition);
     void SetRow(bool selected);
+    using SecondFrames = std::array<scene::FrameRecord, scene::SlotsPerSecond>;
+    // The frames of the visible second as its spots would store them.
+    SecondFrames StoredSpots() const;
+    // The buffer with the visible second as its spots would store it.
+    scene::FrameBuffer SceneAsStored() const;
     void AddNavigationKeys();
     void GoToSecond(int second);
     // Stores the visible second and records what the edit of its spots changed.
@@ -128,4 +133,7 @@ private:
     bool shown_ = false;
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
+    // The visible second as the history last saw it: how the spots stored
+    // when it was shown or when their last edit was recorded.
+    SecondFrames recordedSecond_{};
 };

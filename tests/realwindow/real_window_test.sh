@@ -71,6 +71,7 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$other"
 xdotool key Return
 sleep 1
+xdotool windowfocus --sync "$window"   # a desktop gives the focus back when a dialog closes
 xdotool key --window "$window" ctrl+z
 sleep 0.5
 click_spot 8 8                      # output 8, slot 8: frame 37

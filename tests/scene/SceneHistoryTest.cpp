@@ -171,7 +171,7 @@ protected:
         }
         const bool recorded =
             Perform(history_, buffer_, step.name, step.second, offset, size, action, step.fileBefore, step.fileAfter);
-        ASSERT_EQ(recorded, buffer_ != scenes_[position_]);
+        ASSERT_EQ(recorded, buffer_ != scenes_[position_] || step.fileBefore != step.fileAfter);
         if (!recorded)
             return;
         scenes_.resize(position_ + 1);
@@ -508,6 +508,20 @@ TEST(SceneHistoryTest, NewAndLoadGiveBackTheFileStateOnEachSide) {
     EXPECT_EQ(history.Redo(buffer).file, loaded);
     EXPECT_EQ(history.Redo(buffer).file, std::nullopt);
     EXPECT_EQ(history.Redo(buffer).file, none);
+}
+
+// Loading a file that holds the very scene shown still names another file:
+// undoing it must name the earlier one again.
+TEST(SceneHistoryTest, AChangeOfTheFileAloneIsAStep) {
+    SceneHistory history;
+    FrameBuffer buffer;
+    const FileState a{"/tmp/a.scn", "/tmp/a.scn"};
+    const FileState b{"/tmp/b.scn", "/tmp/b.scn"};
+    EXPECT_TRUE(history.Record("Load", 1, 0, buffer.Bytes(), buffer.Bytes(), a, b));
+    EXPECT_FALSE(history.Record("Load", 1, 0, buffer.Bytes(), buffer.Bytes(), b, b));
+    EXPECT_EQ(history.Undo(buffer).file, a);
+    EXPECT_TRUE(buffer == FrameBuffer());
+    EXPECT_EQ(history.Redo(buffer).file, b);
 }
 
 TEST(SceneHistoryTest, OnlyTheSideGivenIsCarried) {

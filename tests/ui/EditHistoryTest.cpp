@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -44,9 +45,15 @@ private:
     SpotPanel *Spot(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
     QAction *MenuItem(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     QString Path(const QString &name) const { return folder->filePath(name); }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { uitest::Key(form.get(), key, modifiers); }
+    // Offscreen, the window is not made active again when a dialog closes,
+    // as a desktop would; its shortcuts only work while it is.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(form.get());
+        uitest::Key(form.get(), key, modifiers);
+    }
 
-    // The window's whole visible state, to compare before and after.
+    // The window's whole visible state, to compare before and after, with
+    // the scene as Save would write it.
     struct State {
         QByteArray buffer;
         int second = 0;
@@ -57,8 +64,9 @@ private:
         bool operator==(const State &) const = default;
     };
     State Snapshot() const {
-        State state{BufferBytes(form->Buffer), form->CurrentSecond, form->FrameLabel->text(), form->CurrentFileName,
-                    form->StatusBar1Panel->text(), {}};
+        form->PopulateBuffer();
+        State state{BufferBytes(form->Buffer), form->CurrentSecond,           form->FrameLabel->text(),
+                    form->CurrentFileName,     form->StatusBar1Panel->text(), {}};
         for (int row = 1; row <= 8; ++row)
             for (int slot = 1; slot <= 30; ++slot)
                 state.spots.append(Spot(row, slot)->Color());
@@ -114,8 +122,8 @@ private slots:
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(items, (QStringList{"&Undo", "&Redo", "-", "&Go to Second..."}));
         QCOMPARE(MenuItem("Undo1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-        QCOMPARE(MenuItem("Redo1")->shortcuts(),
-                 (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+        QCOMPARE(MenuItem("Redo1")->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
+                                                                      QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
         QCOMPARE(MenuItem("GoToSecond1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
         QVERIFY(!MenuItem("Undo1")->isEnabled());
         QVERIFY(!MenuItem("Redo1")->isEnabled());
@@ -143,16 +151,19 @@ private slots:
         scene::FrameBuffer other;
         other.Frame(FrameOf(1, 1)).OutputBits = 0x80;
         scene::WriteSceneFile(Path("b.bin").toStdString(), other);
-        Key(Qt::Key_PageDown);
+        // Undoing New or Load shows second 1; any other step its own second.
+        const bool wholeScene = action == QLatin1String("New") || action == QLatin1String("Load");
+        if (!wholeScene)
+            Key(Qt::Key_PageDown);
         const int stepsBefore = int(form->History.StepCount());
 
         const State before = Snapshot();
         if (action == QLatin1String("Click")) {
             uitest::Click(Spot(6, 5));
         } else if (action == QLatin1String("Drag")) {
-            uitest::Press(Spot(4, 6), QPoint(5, 5));
-            uitest::MoveTo(Spot(4, 6), QPoint(9, 9));
-            uitest::Release(Spot(4, 6), QPoint(30, 30) - Spot(4, 6)->pos());
+            uitest::Press(Spot(1, 6), QPoint(5, 5));
+            uitest::MoveTo(Spot(1, 6), QPoint(9, 9));
+            uitest::Release(Spot(1, 6), QPoint(60, 9));
         } else if (action == QLatin1String("Level")) {
             AnswerLevel(100);
             uitest::Click(Spot(3, 7));
@@ -261,6 +272,7 @@ private slots:
         AnswerLevel(-1);
         uitest::Click(Spot(3, 3));
         QCOMPARE(form->History.UndoName(), std::string("Level"));
+        form->PopulateBuffer();
         QCOMPARE(form->Buffer.Frame(FrameOf(1, 3)).Out3Level, 64);
     }
 
@@ -294,7 +306,8 @@ private slots:
         QVERIFY(allSelected);
         QCOMPARE(form->CurrentSecond, expected);
         QCOMPARE(form->FrameLabel->text(), QStringLiteral("%1").arg(expected, 5, 10, QLatin1Char('0')));
-        QVERIFY(form->Buffer.SwitchOn(FrameOf(4, 30), 8));
+        if (expected != 4)
+            QVERIFY(form->Buffer.SwitchOn(FrameOf(4, 30), 8));
     }
 
     void navigationKeys_data() {
@@ -320,13 +333,17 @@ private slots:
         QFETCH(int, expected);
         if (markedSecond)
             form->Buffer.MarkEndOfScene(markedSecond, 17);
-        form->CurrentSecond = start;
-        form->PopulateFrames();
+        uitest::WhenModal<GoToSecondDialog>([start](GoToSecondDialog *dialog) {
+            dialog->SecondBox->setValue(start);
+            dialog->accept();
+        });
+        Key(Qt::Key_G, Qt::ControlModifier);
         uitest::Click(Spot(2, 2));
         Key(key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form->CurrentSecond, expected);
         QCOMPARE(form->FrameLabel->text(), QStringLiteral("%1").arg(expected, 5, 10, QLatin1Char('0')));
-        QVERIFY(form->Buffer.SwitchOn(FrameOf(start, 2), 2));
+        if (expected != start)
+            QVERIFY(form->Buffer.SwitchOn(FrameOf(start, 2), 2));
     }
 };
 

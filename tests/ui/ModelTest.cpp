@@ -228,7 +228,9 @@ public:
                 return frame / 30;
         return 0;
     }
-    QString UndoText() const { return done ? QStringLiteral("&Undo ") + history[done - 1].name : QStringLiteral("&Undo"); }
+    QString UndoText() const {
+        return done ? QStringLiteral("&Undo ") + history[done - 1].name : QStringLiteral("&Undo");
+    }
     QString RedoText() const {
         return done < history.size() ? QStringLiteral("&Redo ") + history[done].name : QStringLiteral("&Redo");
     }
@@ -449,6 +451,13 @@ private:
         model.Record(QStringLiteral("Load"), before, 1, fileBefore);
     }
 
+    // Offscreen, the window is not made active again when a dialog closes,
+    // as a desktop would; its shortcuts only work while it is.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(form.get());
+        uitest::Key(form.get(), key, modifiers);
+    }
+
     void UndoOrRedo() {
         const bool undo = Uniform(0, 1) == 0;
         switch (Uniform(0, 2)) {
@@ -456,10 +465,10 @@ private:
             form->findChild<QAction *>(QString::fromLatin1(undo ? "Undo1" : "Redo1"))->trigger();
             break;
         case 1:
-            uitest::Key(form.get(), undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+            Key(undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
             break;
         default:
-            uitest::Key(form.get(), Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
         }
         if (undo)
             model.Undo();
@@ -476,7 +485,7 @@ private:
             QTest::keyClicks(dialog->SecondBox, QString::number(target));
             QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
         });
-        uitest::Key(form.get(), Qt::Key_G, Qt::ControlModifier);
+        Key(Qt::Key_G, Qt::ControlModifier);
         QVERIFY2(answered, qPrintable(Where() + ": no Go to Second dialog"));
         if (!cancel)
             model.GoTo(target);
@@ -485,19 +494,19 @@ private:
     void NavigationKey() {
         switch (Uniform(0, 3)) {
         case 0:
-            uitest::Key(form.get(), Qt::Key_PageDown);
+            Key(Qt::Key_PageDown);
             model.Step(+1);
             break;
         case 1:
-            uitest::Key(form.get(), Qt::Key_PageUp);
+            Key(Qt::Key_PageUp);
             model.Step(-1);
             break;
         case 2:
-            uitest::Key(form.get(), Qt::Key_Home, Qt::ControlModifier);
+            Key(Qt::Key_Home, Qt::ControlModifier);
             model.GoTo(1);
             break;
         default:
-            uitest::Key(form.get(), Qt::Key_End, Qt::ControlModifier);
+            Key(Qt::Key_End, Qt::ControlModifier);
             if (const int marked = model.FirstMarkedSecond())
                 model.GoTo(marked);
         }
@@ -507,7 +516,8 @@ private:
         QVERIFY2(form->FrameLabel->text() == QStringLiteral("%1").arg(model.second, 5, 10, QLatin1Char('0')),
                  qPrintable(Where() + ": second display " + form->FrameLabel->text()));
         QVERIFY2(form->StatusBar1Panel->text() == model.status, qPrintable(Where() + ": status bar"));
-        QVERIFY2(form->CurrentFileName == model.fileName, qPrintable(Where() + ": current file " + form->CurrentFileName));
+        QVERIFY2(form->CurrentFileName == model.fileName,
+                 qPrintable(Where() + ": current file " + form->CurrentFileName));
         QVERIFY2(form->Undo1->text() == model.UndoText() && form->Undo1->isEnabled() == (model.done > 0),
                  qPrintable(Where() + ": " + form->Undo1->text() + ", the model " + model.UndoText()));
         QVERIFY2(form->Redo1->text() == model.RedoText() &&
