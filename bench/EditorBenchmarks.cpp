@@ -3,6 +3,8 @@
 #include "MainUnit.h"
 #include "PairedComparison.h"
 #include "SceneFile.h"
+#include "SpotPanel.h"
+#include "WindowLook.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +50,64 @@ void Repaint() { form->repaint(); }
 void StepAndRepaint() {
     StepToOtherSecond();
     form->repaint();
+}
+
+// The floor of every edit: the ruler and the eight rows painted once.
+void GridRepaint() {
+    form->TimePanel->repaint();
+    for (auto *row : form->OutPanel)
+        row->repaint();
+}
+
+SpotPanel *ClickedSpot() { return qobject_cast<SpotPanel *>(form->FindComponent(QStringLiteral("Out6TimeSpot9"))); }
+
+// A click on a switch spot, recorded as a step of the history.
+void ClickWithHistory() {
+    form->SpotClick(ClickedSpot());
+    GridRepaint();
+}
+
+// The same click as the spot alone knows it: its colour toggled.
+void ClickWithoutHistory() {
+    SpotPanel *spot = ClickedSpot();
+    spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
+    GridRepaint();
+}
+
+// A scene with every byte in use, so that New changes all of it.
+const scene::FrameBuffer &FullScene() {
+    static const scene::FrameBuffer full = [] {
+        scene::FrameBuffer buffer;
+        std::uint8_t value = 1;
+        for (auto &byte : buffer.Bytes())
+            byte = value = static_cast<std::uint8_t>(value * 5 + 3) | 1;
+        return buffer;
+    }();
+    return full;
+}
+
+void NewWithHistory() {
+    form->Buffer = FullScene();
+    form->N2Click();
+    GridRepaint();
+}
+
+// What New does to the window when nothing is recorded.
+void NewWithoutHistory() {
+    form->Buffer = FullScene();
+    form->Buffer.Clear();
+    form->CurrentSecond = 1;
+    form->PopulateFrames();
+    GridRepaint();
+}
+
+// Undoes and redoes a New on a full scene in turn, the largest step there is.
+void UndoOrRedoNew() {
+    if (form->History.CanRedo())
+        form->Redo1Click();
+    else
+        form->Undo1Click();
+    GridRepaint();
 }
 
 std::string InFolder(const char *name) { return (folder / name).string(); }
@@ -119,9 +179,14 @@ int main(int argc, char *argv[]) {
     form->PopulateFrames();
     SaveScene();
 
+    // Each comparison's set-up runs once before it; the history starts empty.
     std::vector<Comparison> comparisons = {
         {"step (store + show)", "one repaint", StepToOtherSecond, Repaint, 0.25, 1e6},
         {"step + repaint", "one repaint", StepAndRepaint, Repaint, 1.2},
+        // The three below each include a grid repaint on both sides.
+        {"click with its step", "click, no history", ClickWithHistory, ClickWithoutHistory, 1.2},
+        {"New of a full scene, step", "New, no history", NewWithHistory, NewWithoutHistory, 1.2},
+        {"undo/redo of that New", "one grid repaint", UndoOrRedoNew, GridRepaint, 1.2},
         {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},
         {"save (crash-safe, durable)", "plain write + fsync", SaveScene, SyncedPlainWrite, 0},
         {"load", "plain read", LoadScene, PlainRead, 1.5},

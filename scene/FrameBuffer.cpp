@@ -31,11 +31,18 @@ bool FrameBuffer::SwitchOn(int frame, int output) const {
     return (Frame(frame).OutputBits & SwitchMask(output)) != 0;
 }
 
-void FrameBuffer::SetSwitch(int frame, int output, bool on) {
+void SetSwitch(FrameRecord &record, int output, bool on) {
     assert(!IsLevelOutput(output));
-    auto &bits = Frame(frame).OutputBits;
+    auto &bits = record.OutputBits;
     bits = static_cast<std::uint8_t>(on ? bits | SwitchMask(output) : bits & ~SwitchMask(output));
 }
+
+void SetLevel(FrameRecord &record, int output, std::uint8_t level) {
+    assert(IsLevelOutput(output));
+    (output == 3 ? record.Out3Level : record.Out4Level) = level;
+}
+
+void FrameBuffer::SetSwitch(int frame, int output, bool on) { scene::SetSwitch(Frame(frame), output, on); }
 
 std::uint8_t FrameBuffer::Level(int frame, int output) const {
     assert(IsLevelOutput(output));
@@ -43,13 +50,16 @@ std::uint8_t FrameBuffer::Level(int frame, int output) const {
     return output == 3 ? record.Out3Level : record.Out4Level;
 }
 
-void FrameBuffer::SetLevel(int frame, int output, std::uint8_t level) {
-    assert(IsLevelOutput(output));
-    auto &record = Frame(frame);
-    (output == 3 ? record.Out3Level : record.Out4Level) = level;
-}
+void FrameBuffer::SetLevel(int frame, int output, std::uint8_t level) { scene::SetLevel(Frame(frame), output, level); }
 
 bool FrameBuffer::IsMarked(int frame) const { return (Frame(frame).OutputBits & EndOfSceneBits) == EndOfSceneBits; }
+
+int FrameBuffer::FirstMarkedSecond() const {
+    for (int frame = FrameOf(1, 1); frame <= LastFrameInASecond; ++frame)
+        if (IsMarked(frame))
+            return SecondOf(frame);
+    return 0;
+}
 
 void FrameBuffer::MarkEndOfScene(int second, int slot) {
     // Every frame, not just the seconds: a loaded file may carry marks, or

@@ -54,6 +54,10 @@ constexpr bool IsLevelOutput(int output) { return output == 3 || output == 4; }
 // which outputs 3 and 4 would have had, hold the end-of-scene mark instead.
 constexpr std::uint8_t SwitchMask(int output) { return static_cast<std::uint8_t>(1u << (output - 1)); }
 
+// One output of one frame record, as FrameBuffer sets it.
+void SetSwitch(FrameRecord &record, int output, bool on);
+void SetLevel(FrameRecord &record, int output, std::uint8_t level);
+
 // The whole scene: frames 1 to FrameCount in one contiguous block, which is
 // also the byte image of the scene script file. The block lives on the heap
 // so that a whole scene can be exchanged without copying it (Swap).
@@ -74,6 +78,8 @@ public:
     void SetLevel(int frame, int output, std::uint8_t level);
 
     bool IsMarked(int frame) const;
+    // The first second with a marked frame, or 0 when no second has one.
+    int FirstMarkedSecond() const;
     // Leaves exactly one marked frame in the whole buffer.
     void MarkEndOfScene(int second, int slot);
     void Clear();

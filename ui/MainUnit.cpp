@@ -6,6 +6,7 @@
 #include "ClickableLabel.h"
 #include "Controls.h"
 #include "FileDialogs.h"
+#include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "PointerRouting.h"
 #include "SceneFile.h"
@@ -13,6 +14,7 @@
 #include "StepKeys.h"
 #include "WindowLook.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -41,6 +43,16 @@ constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 constexpr int StatusBarHeight = 19;
 constexpr int StatusPanelWidth = 250;
+
+// The names of the steps of the history, shown in "&Undo Click".
+constexpr const char *ClickStep = "Click";
+constexpr const char *DragStep = "Drag";
+constexpr const char *LevelStep = "Level";
+constexpr const char *SelectAllStep = "Select All";
+constexpr const char *DeselectAllStep = "Deselect All";
+constexpr const char *EndOfSceneStep = "End of Scene";
+constexpr const char *NewStep = "New";
+constexpr const char *LoadStep = "Load";
 
 const QString EndOfSceneHint = QStringLiteral("End of scene");
 const QString MarkableHint = QStringLiteral("Click to mark End of Scene");
@@ -162,6 +174,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     PrevButton->setFocus();
 
     BuildMenus();
+    AddNavigationKeys();
     new PointerRouting(this, [this](QPoint globalPosition) { SpotPopup(globalPosition); });
     OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
                                                           QStringLiteral("kvr"));
@@ -192,6 +205,17 @@ void TMainForm::BuildMenus() {
     addItem(file, "N2", QStringLiteral("&New"), &TMainForm::N2Click);
     file->addSeparator();
     addItem(file, "Exit1", QStringLiteral("&Exit"), &TMainForm::Exit1Click);
+
+    QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    Undo1 = addItem(edit, "Undo1", QString(), &TMainForm::Undo1Click);
+    Undo1->setShortcut(QKeySequence::Undo);
+    Redo1 = addItem(edit, "Redo1", QString(), &TMainForm::Redo1Click);
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addSeparator();
+    addItem(edit, "GoToSecond1", QStringLiteral("&Go to Second..."), &TMainForm::GoToSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    ShowHistory();
 
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
@@ -336,20 +360,31 @@ void TMainForm::PopulateFrames() {
     }
     if (gridChanged)
         ScrollBox1->update();
+    const scene::FrameRecord *shown = &Buffer.Frame(scene::FrameOf(CurrentSecond, 1));
+    std::copy(shown, shown + scene::SlotsPerSecond, recordedSecond_.begin());
 }
 
 void TMainForm::PopulateBuffer() {
+    const SecondFrames stored = StoredSpots();
+    std::copy(stored.begin(), stored.end(), &Buffer.Frame(scene::FrameOf(CurrentSecond, 1)));
+}
+
+TMainForm::SecondFrames TMainForm::StoredSpots() const {
+    SecondFrames frames;
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        const int frame = scene::FrameOf(CurrentSecond, slot);
+        scene::FrameRecord &record = frames[slot - 1];
+        // The end-of-scene bits have no spot; they stay as the buffer has them.
+        record = Buffer.Frame(scene::FrameOf(CurrentSecond, slot));
         for (int row = 1; row <= scene::OutputCount; ++row) {
             const SpotPanel *spot = spots_[row - 1][slot - 1];
             if (scene::IsLevelOutput(row))
-                Buffer.SetLevel(frame, row,
+                scene::SetLevel(record, row,
                                 spot->Color() == look::Yellow ? static_cast<std::uint8_t>(spot->Tag() & 0xFF) : 0);
             else
-                Buffer.SetSwitch(frame, row, spot->Color() == look::Blue);
+                scene::SetSwitch(record, row, spot->Color() == look::Blue);
         }
     }
+    return frames;
 }
 
 void TMainForm::ShowSecond() {
@@ -373,8 +408,114 @@ void TMainForm::TimeLabelClick(QObject *sender) {
     const int slot = sender->objectName().mid(9, 2).toInt();
     // Store first: the refresh below would otherwise drop the visible edits.
     PopulateBuffer();
+    // Marking clears the mark wherever it was, so the whole scene may change.
+    const scene::FrameBuffer before = Buffer;
     Buffer.MarkEndOfScene(CurrentSecond, slot);
+    RecordSceneChange(EndOfSceneStep, before, CurrentSecond);
     PopulateFrames();
+}
+
+// Keys beside the menus that move through the scene, as the step buttons do.
+void TMainForm::AddNavigationKeys() {
+    const auto addKey = [this](QKeySequence key, const std::function<void()> &go) {
+        auto *action = new QAction(this);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, go);
+        addAction(action);
+    };
+    addKey(QKeySequence(Qt::Key_PageDown), [this] { NextButtonClick(); });
+    addKey(QKeySequence(Qt::Key_PageUp), [this] { PrevButtonClick(); });
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { GoToSecond(1); });
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_End), [this] {
+        if (const int marked = Buffer.FirstMarkedSecond())
+            GoToSecond(marked);
+    });
+}
+
+void TMainForm::GoToSecond(int second) {
+    PopulateBuffer();
+    CurrentSecond = second;
+    ShowSecond();
+}
+
+void TMainForm::GoToSecond1Click() {
+    if (const int second = GoToSecondDialog::Ask(this, CurrentSecond))
+        GoToSecond(second);
+}
+
+namespace {
+
+std::span<const std::uint8_t> BytesOf(const std::array<scene::FrameRecord, scene::SlotsPerSecond> &frames) {
+    return {reinterpret_cast<const std::uint8_t *>(frames.data()), sizeof frames};
+}
+
+std::size_t OffsetOfSecond(int second) {
+    return sizeof(scene::FrameRecord) * std::size_t(scene::FrameOf(second, 1) - 1);
+}
+
+} // namespace
+
+void TMainForm::RecordSecondEdit(const char *stepName) {
+    const SecondFrames stored = StoredSpots();
+    if (History.Record(stepName, CurrentSecond, OffsetOfSecond(CurrentSecond), BytesOf(recordedSecond_),
+                       BytesOf(stored)))
+        ShowHistory();
+    recordedSecond_ = stored;
+}
+
+scene::FrameBuffer TMainForm::SceneAsStored() const {
+    scene::FrameBuffer scene = Buffer;
+    std::copy(recordedSecond_.begin(), recordedSecond_.end(), &scene.Frame(scene::FrameOf(CurrentSecond, 1)));
+    return scene;
+}
+
+void TMainForm::RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
+                                  std::optional<scene::FileState> fileBefore) {
+    std::optional<scene::FileState> fileAfter;
+    if (fileBefore)
+        fileAfter = CurrentFile();
+    if (History.Record(stepName, second, 0, before.Bytes(), Buffer.Bytes(), std::move(fileBefore),
+                       std::move(fileAfter)))
+        ShowHistory();
+}
+
+scene::FileState TMainForm::CurrentFile() const {
+    return {CurrentFileName.toStdString(), StatusBar1Panel->text().toStdString()};
+}
+
+void TMainForm::Undo1Click() {
+    if (!History.CanUndo())
+        return;
+    PopulateBuffer();
+    ShowStep(History.Undo(Buffer));
+}
+
+void TMainForm::Redo1Click() {
+    if (!History.CanRedo())
+        return;
+    PopulateBuffer();
+    ShowStep(History.Redo(Buffer));
+}
+
+void TMainForm::ShowStep(const scene::StepOutcome &outcome) {
+    CurrentSecond = outcome.second;
+    ShowSecond();
+    if (outcome.file) {
+        CurrentFileName = QString::fromStdString(outcome.file->fileName);
+        SetStatusText(QString::fromStdString(outcome.file->statusText));
+    }
+    ShowHistory();
+}
+
+void TMainForm::ShowHistory() {
+    const auto caption = [](const char *command, bool possible, const std::string &step) {
+        return possible ? QString::fromLatin1(command) + QLatin1Char(' ') + QString::fromStdString(step)
+                        : QString::fromLatin1(command);
+    };
+    Undo1->setEnabled(History.CanUndo());
+    Undo1->setText(caption("&Undo", History.CanUndo(), History.CanUndo() ? History.UndoName() : std::string()));
+    Redo1->setEnabled(History.CanRedo());
+    Redo1->setText(caption("&Redo", History.CanRedo(), History.CanRedo() ? History.RedoName() : std::string()));
 }
 
 void TMainForm::Delay(int milliseconds) {
@@ -397,6 +538,7 @@ void TMainForm::SpotClick(QObject *sender) {
     const QChar row = spot->objectName().at(3);
     if (row != QLatin1Char('3') && row != QLatin1Char('4')) {
         spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
+        RecordSecondEdit(ClickStep);
         return;
     }
     auto *LevelForm = new TLevelForm(this);
@@ -412,12 +554,14 @@ void TMainForm::SpotClick(QObject *sender) {
         spot->SetCaption(spot->Hint());
     }
     LevelForm->deleteLater();
+    RecordSecondEdit(LevelStep);
 }
 
 void TMainForm::SpotMove(QObject *sender, Qt::MouseButtons buttons) {
     if (!(buttons & Qt::LeftButton))
         return;
     static_cast<SpotPanel *>(sender)->SetColor(look::Blue);
+    RecordSecondEdit(DragStep);
     // Moves that arrive during the wait still colour their spot but start no
     // wait of their own: waits never nest.
     if (waitingAfterMove_)
@@ -460,6 +604,7 @@ void TMainForm::SetRow(bool selected) {
         }
         OutPanel[row - 1]->update();
     }
+    RecordSecondEdit(selected ? SelectAllStep : DeselectAllStep);
 }
 
 void TMainForm::urnoutputONforentiresecond1Click() { SetRow(true); }
@@ -492,16 +637,19 @@ void TMainForm::Load1Click() {
     QString path;
     if (!OpenDialog1->Run(path))
         return;
+    const scene::FrameBuffer before = SceneAsStored();
     try {
         scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
     } catch (const scene::SceneFileError &error) {
         ShowFileError(error);
         return;
     }
+    const scene::FileState fileBefore = CurrentFile();
     CurrentSecond = 1;
     ShowSecond();
     CurrentFileName = path;
     SetStatusText(path);
+    RecordSceneChange(LoadStep, before, 1, fileBefore);
 }
 
 void TMainForm::Save1Click() {
@@ -524,11 +672,14 @@ void TMainForm::SaveAs1Click() {
 }
 
 void TMainForm::N2Click() {
+    const scene::FrameBuffer before = SceneAsStored();
+    const scene::FileState fileBefore = CurrentFile();
     Buffer.Clear();
     CurrentSecond = 1;
     ShowSecond();
     CurrentFileName.clear();
     SetStatusText(QString());
+    RecordSceneChange(NewStep, before, 1, fileBefore);
 }
 
 void TMainForm::Exit1Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameBuffer.h"
+#include "SceneHistory.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 class BevelPanel;
 class ClickableLabel;
@@ -51,6 +53,8 @@ public:
     QLabel *FrameLabel;
     QPushButton *PrevButton;
     QPushButton *NextButton;
+    QAction *Undo1;
+    QAction *Redo1;
     QMenu *PopupMenu1;
     QAction *SelectAllItem;
     QAction *DeselectAllItem;
@@ -78,6 +82,14 @@ public:
     void N2Click();
     void Exit1Click();
     void About1Click();
+    void Undo1Click();
+    void Redo1Click();
+    void GoToSecond1Click();
+
+    // Every change of the scene, for Undo and Redo. Its steps are changes
+    // of the scene as it would be with the visible second stored; the buffer
+    // itself still takes the spots only when the second is stored.
+    scene::SceneHistory History;
 
     // The wait after each move with the left button held; tests shorten it.
     int SpotMoveWait = 1000;
@@ -92,6 +104,21 @@ private:
     SpotPanel *SpotAt(QPoint globalPosition) const;
     void SpotPopup(QPoint globalPosition);
     void SetRow(bool selected);
+    using SecondFrames = std::array<scene::FrameRecord, scene::SlotsPerSecond>;
+    // The frames of the visible second as its spots would store them.
+    SecondFrames StoredSpots() const;
+    // The buffer with the visible second as its spots would store it.
+    scene::FrameBuffer SceneAsStored() const;
+    void AddNavigationKeys();
+    void GoToSecond(int second);
+    // Stores the visible second and records what the edit of its spots changed.
+    void RecordSecondEdit(const char *stepName);
+    // Records a change of the whole scene made since before was taken.
+    void RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
+                           std::optional<scene::FileState> fileBefore = {});
+    void ShowStep(const scene::StepOutcome &outcome);
+    void ShowHistory();
+    scene::FileState CurrentFile() const;
     void ShowFileError(const scene::SceneFileError &error);
     // Writes the scene to path; on failure tells the user and returns false.
     bool WriteBufferTo(const QString &path);
@@ -106,4 +133,7 @@ private:
     bool shown_ = false;
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
+    // The visible second as the history last saw it: how the spots stored
+    // when it was shown or when their last edit was recorded.
+    SecondFrames recordedSecond_{};
 };

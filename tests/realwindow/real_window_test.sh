@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real editor in a real X window (run under xvfb-run), edits a
 # scene with real X mouse and keyboard input, saves it through the save
-# dialog by typing a path, and checks the saved file byte for byte.
+# dialog by typing a path, and checks the saved file byte for byte; then
+# undoes a New and a Load with Ctrl+Z and checks where Save writes.
 # Usage: real_window_test.sh EDITOR SCREEN_PROBE
 EDITOR=$1 PROBE=$2
 source "$(dirname "$0")/session.sh"
@@ -46,6 +47,38 @@ put "$expected" 114 80  # frame 39, output 8
 put "$expected" 189 0c  # frame 64, end of scene
 put "$expected" 264 02  # frame 89, output 2
 expect_bytes "$expected" "$saved" "saved bytes differ"
+
+step="New, then Ctrl+Z brings the scene back"
+file_menu n
+sleep 0.5
+xdotool key --window "$window" ctrl+z
+sleep 0.5
+click_spot 7 7                      # output 7, slot 7 of second 1: frame 36
+put "$expected" 105 40
+file_menu s                         # back to the saved file's name: no dialog
+wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after undoing New wrote other bytes"
+
+step="Load B over A, undo, Save: A holds the scene, B is untouched"
+other="$work/other scene.bin"
+blank_scene "$other"
+put "$other" 87 80
+cp "$other" "$work/other-before.bin"
+file_menu l
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name 'Load|Open' | head -1) || true
+[ -n "$dialog" ] || fail "the load dialog did not appear"
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 20 "$other"
+xdotool key Return
+sleep 1
+xdotool windowfocus --sync "$window"   # a desktop gives the focus back when a dialog closes
+xdotool key --window "$window" ctrl+z
+sleep 0.5
+click_spot 8 8                      # output 8, slot 8: frame 37
+put "$expected" 108 80
+file_menu s
+wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after undoing Load wrote other bytes"
+expect_bytes "$work/other-before.bin" "$other" "the loaded file was changed"
 
 step="exiting"
 exit_editor

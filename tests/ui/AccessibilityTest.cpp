@@ -1,4 +1,5 @@
 #include "AboutUnit.h"
+#include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "SpotPanel.h"
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>
@@ -58,9 +60,11 @@ private slots:
         QCOMPARE(Unnamed(form.get()), QStringList());
         QCOMPARE(NameOf(form->PrevButton), QStringLiteral("<< Previous"));
         QCOMPARE(NameOf(form->NextButton), QStringLiteral("Next >>"));
-        QCOMPARE(ChildNames(form->menuBar()), (QStringList{"File", "Help"}));
+        QCOMPARE(ChildNames(form->menuBar()), (QStringList{"File", "Edit", "Help"}));
         QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("File1"))),
                  (QStringList{"Load...", "Save", "Save As...", "New", "Exit"}));
+        QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("Edit1"))),
+                 (QStringList{"Undo", "Redo", "Go to Second..."}));
         QCOMPARE(ChildNames(form->PopupMenu1), (QStringList{"Select All", "Deselect All"}));
         QCOMPARE(NameOf(form->StatusBar1Panel), QStringLiteral("Current file: none"));
     }
@@ -73,6 +77,10 @@ private slots:
         TAboutForm about(form.get());
         about.show();
         QCOMPARE(Unnamed(&about), QStringList());
+        GoToSecondDialog goTo(form.get(), 12);
+        goTo.show();
+        QCOMPARE(Unnamed(&goTo), QStringList());
+        QCOMPARE(NameOf(goTo.SecondBox), QStringLiteral("Second"));
     }
 
     void spotNamesTellOutputSlotAndState_data() {

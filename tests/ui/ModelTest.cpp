@@ -1,7 +1,9 @@
 // Drives the real window with a long, seeded, random sequence of user actions
-// and checks after each one that it shows what an independent reference model
-// of the editor says it must show. Replay a failure with MODEL_TEST_SEED.
+// (undo, redo and going to any second among them) and checks after each one
+// that it shows what an independent reference model of the editor, with a
+// history of its own, says it must show. Replay a failure with MODEL_TEST_SEED.
 #include "FileDialogs.h"
+#include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "SpotPanel.h"
@@ -15,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +151,90 @@ public:
         fileName.clear();
         status.clear();
     }
+    // The model's own history: each step the bytes it changed, the second it
+    // shows, and for New and Load the file before and after it.
+    struct File {
+        QString name;
+        QString status;
+        bool operator==(const File &) const = default;
+    };
+    struct Change {
+        std::size_t index;
+        std::uint8_t before;
+        std::uint8_t after;
+    };
+    struct HistoryStep {
+        QString name;
+        std::vector<Change> changes;
+        int second;
+        std::optional<File> fileBefore;
+        std::optional<File> fileAfter;
+    };
+    std::vector<HistoryStep> history;
+    std::size_t done = 0; // steps not undone
+
+    File CurrentFile() const { return {fileName, status}; }
+    // Records what an action did since before, with the visible second stored.
+    void Record(const QString &name, const Bytes &before, int shownSecond, std::optional<File> fileBefore = {}) {
+        Store();
+        HistoryStep step{name, {}, shownSecond, fileBefore, {}};
+        if (fileBefore)
+            step.fileAfter = CurrentFile();
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i] != before[i])
+                step.changes.push_back({i, before[i], frames[i]});
+        if (step.changes.empty() && step.fileBefore == step.fileAfter)
+            return;
+        history.resize(done);
+        history.push_back(std::move(step));
+        if (history.size() > 1000)
+            history.erase(history.begin());
+        done = history.size();
+    }
+    void Undo() {
+        Store();
+        if (done == 0)
+            return;
+        const HistoryStep &step = history[--done];
+        for (const Change &change : step.changes)
+            frames[change.index] = change.before;
+        Revisit(step.second, step.fileBefore);
+    }
+    void Redo() {
+        Store();
+        if (done == history.size())
+            return;
+        const HistoryStep &step = history[done++];
+        for (const Change &change : step.changes)
+            frames[change.index] = change.after;
+        Revisit(step.second, step.fileAfter);
+    }
+    void Revisit(int shownSecond, const std::optional<File> &file) {
+        second = shownSecond;
+        Show();
+        if (file) {
+            fileName = file->name;
+            status = file->status;
+        }
+    }
+    void GoTo(int target) {
+        Store();
+        second = target;
+        Show();
+    }
+    int FirstMarkedSecond() {
+        for (int frame = FrameOf(1, 1); frame <= FrameOf(LastSecond, Slots); ++frame)
+            if (Marked(frame))
+                return frame / 30;
+        return 0;
+    }
+    QString UndoText() const {
+        return done ? QStringLiteral("&Undo ") + history[done - 1].name : QStringLiteral("&Undo");
+    }
+    QString RedoText() const {
+        return done < history.size() ? QStringLiteral("&Redo ") + history[done].name : QStringLiteral("&Redo");
+    }
+
     Bytes SavedImage() const {
         Bytes image = frames;
         image.resize(ImageBytes + 2, 0);
@@ -231,6 +318,7 @@ private:
 
     // A click on a spot, as the model sees it; level rows open the dialog.
     void ClickSpot(int row, int slot, bool twice) {
+        const Bytes before = model.frames;
         bool answered = false;
         if (IsLevelRow(row))
             AnswerLevelDialog(row, slot, &answered);
@@ -241,17 +329,21 @@ private:
         else
             uitest::Click(SpotAt(row, slot));
         QVERIFY2(answered || !IsLevelRow(row), qPrintable(Where() + ": no brightness dialog"));
+        model.Record(IsLevelRow(row) ? QStringLiteral("Level") : QStringLiteral("Click"), before, model.second);
     }
 
     void Drag(int row, int slot) {
         SpotPanel *spot = SpotAt(row, slot);
         uitest::Press(spot, QPoint(4, 4));
+        const Bytes beforeDrag = model.frames;
         uitest::MoveTo(spot, QPoint(12, 12));
         model.grid[row][slot].colour = Colour::Blue;
+        model.Record(QStringLiteral("Drag"), beforeDrag, model.second);
         for (int passes = Uniform(0, 4); passes > 0; --passes)
             uitest::MoveTo(SpotAt(Uniform(1, Rows), Uniform(1, Slots)), QPoint(10, 10));
         if (Uniform(0, 1) == 0) {
             // Back over the pressed spot: the release is a click.
+            const Bytes beforeClick = model.frames;
             bool answered = false;
             if (IsLevelRow(row))
                 AnswerLevelDialog(row, slot, &answered);
@@ -260,6 +352,8 @@ private:
             uitest::MoveTo(spot, QPoint(20, 20));
             uitest::Release(spot, QPoint(20, 20));
             QVERIFY2(answered || !IsLevelRow(row), qPrintable(Where() + ": no brightness dialog"));
+            model.Record(IsLevelRow(row) ? QStringLiteral("Level") : QStringLiteral("Click"), beforeClick,
+                         model.second);
         } else {
             uitest::Release(form->OutPanel[Uniform(0, Rows - 1)], QPoint(Uniform(0, 749), 25));
         }
@@ -270,9 +364,11 @@ private:
                           uitest::InWindow(SpotAt(row, slot), QPoint(12, 12)));
         QVERIFY2(form->PopupMenu1->isVisible(), qPrintable(Where() + ": no pop-up menu"));
         QAction *item = select ? form->SelectAllItem : form->DeselectAllItem;
+        const Bytes before = model.frames;
         QTest::mouseClick(form->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           form->PopupMenu1->actionGeometry(item).center());
         model.SetRow(row, select);
+        model.Record(item->text(), before, model.second);
     }
 
     // Types a path into the file dialog that the command opens.
@@ -348,14 +444,85 @@ private:
             return;
         }
         const Bytes file = ReadFile(path);
+        const Bytes before = model.frames;
+        const Model::File fileBefore = model.CurrentFile();
         RunWithFileDialog("Load1", path);
         model.Loaded(file, path);
+        model.Record(QStringLiteral("Load"), before, 1, fileBefore);
+    }
+
+    // Offscreen, the window is not made active again when a dialog closes,
+    // as a desktop would; its shortcuts only work while it is.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(form.get());
+        uitest::Key(form.get(), key, modifiers);
+    }
+
+    void UndoOrRedo() {
+        const bool undo = Uniform(0, 1) == 0;
+        switch (Uniform(0, 2)) {
+        case 0:
+            form->findChild<QAction *>(QString::fromLatin1(undo ? "Undo1" : "Redo1"))->trigger();
+            break;
+        case 1:
+            Key(undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+            break;
+        default:
+            Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        if (undo)
+            model.Undo();
+        else
+            model.Redo();
+    }
+
+    void GoToSecond() {
+        const bool cancel = Uniform(0, 4) == 0;
+        const int target = Uniform(1, LastSecond);
+        bool answered = false;
+        uitest::WhenModal<GoToSecondDialog>([&](GoToSecondDialog *dialog) {
+            answered = true;
+            QTest::keyClicks(dialog->SecondBox, QString::number(target));
+            QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        Key(Qt::Key_G, Qt::ControlModifier);
+        QVERIFY2(answered, qPrintable(Where() + ": no Go to Second dialog"));
+        if (!cancel)
+            model.GoTo(target);
+    }
+
+    void NavigationKey() {
+        switch (Uniform(0, 3)) {
+        case 0:
+            Key(Qt::Key_PageDown);
+            model.Step(+1);
+            break;
+        case 1:
+            Key(Qt::Key_PageUp);
+            model.Step(-1);
+            break;
+        case 2:
+            Key(Qt::Key_Home, Qt::ControlModifier);
+            model.GoTo(1);
+            break;
+        default:
+            Key(Qt::Key_End, Qt::ControlModifier);
+            if (const int marked = model.FirstMarkedSecond())
+                model.GoTo(marked);
+        }
     }
 
     void Compare() {
         QVERIFY2(form->FrameLabel->text() == QStringLiteral("%1").arg(model.second, 5, 10, QLatin1Char('0')),
                  qPrintable(Where() + ": second display " + form->FrameLabel->text()));
         QVERIFY2(form->StatusBar1Panel->text() == model.status, qPrintable(Where() + ": status bar"));
+        QVERIFY2(form->CurrentFileName == model.fileName,
+                 qPrintable(Where() + ": current file " + form->CurrentFileName));
+        QVERIFY2(form->Undo1->text() == model.UndoText() && form->Undo1->isEnabled() == (model.done > 0),
+                 qPrintable(Where() + ": " + form->Undo1->text() + ", the model " + model.UndoText()));
+        QVERIFY2(form->Redo1->text() == model.RedoText() &&
+                     form->Redo1->isEnabled() == (model.done < model.history.size()),
+                 qPrintable(Where() + ": " + form->Redo1->text() + ", the model " + model.RedoText()));
         for (int slot = 1; slot <= Slots; ++slot) {
             const bool marked = model.Marked(Model::FrameOf(model.second, slot));
             auto *label = qobject_cast<QLabel *>(form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot)));
@@ -404,6 +571,7 @@ private slots:
         form->SpotMoveWait = 0;
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
         model = Model();
     }
     void cleanup() {
@@ -423,7 +591,7 @@ private slots:
         qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
 
         // Weighted like a real session: mostly spot edits, some stepping, few file commands.
-        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1};
+        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1, 10, 1, 4};
         std::discrete_distribution<int> pick(weights.begin(), weights.end());
         for (int action = 0; action < actions; ++action) {
             const int row = Uniform(1, Rows);
@@ -445,8 +613,10 @@ private slots:
                 Popup(row, slot, Uniform(0, 1) == 0);
                 break;
             case 4: {
+                const Bytes before = model.frames;
                 uitest::Click(qobject_cast<QLabel *>(form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot))));
                 model.MarkEnd(slot);
+                model.Record(QStringLiteral("End of Scene"), before, model.second);
                 break;
             }
             case 5:
@@ -474,9 +644,22 @@ private slots:
             case 10:
                 Load();
                 break;
-            default:
+            case 11: {
+                const Bytes before = model.frames;
+                const Model::File fileBefore = model.CurrentFile();
                 form->findChild<QAction *>(QStringLiteral("N2"))->trigger();
                 model.Cleared();
+                model.Record(QStringLiteral("New"), before, 1, fileBefore);
+                break;
+            }
+            case 12:
+                UndoOrRedo();
+                break;
+            case 13:
+                GoToSecond();
+                break;
+            default:
+                NavigationKey();
             }
             QVERIFY2(stuckDialog.isEmpty(), qPrintable(QStringLiteral("unanswered dialog: ") + stuckDialog));
             if (QTest::currentTestFailed())
