@@ -31,6 +31,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <span>
 
 namespace {
 
@@ -508,14 +510,13 @@ void TMainForm::ShowStep(const scene::StepOutcome &outcome) {
 }
 
 void TMainForm::ShowHistory() {
-    const auto caption = [](const char *command, bool possible, const std::string &step) {
-        return possible ? QString::fromLatin1(command) + QLatin1Char(' ') + QString::fromStdString(step)
-                        : QString::fromLatin1(command);
+    const auto caption = [](const QString &command, const std::string &step) {
+        return step.empty() ? command : command + QLatin1Char(' ') + QString::fromStdString(step);
     };
     Undo1->setEnabled(History.CanUndo());
-    Undo1->setText(caption("&Undo", History.CanUndo(), History.CanUndo() ? History.UndoName() : std::string()));
+    Undo1->setText(caption(QStringLiteral("&Undo"), History.UndoName()));
     Redo1->setEnabled(History.CanRedo());
-    Redo1->setText(caption("&Redo", History.CanRedo(), History.CanRedo() ? History.RedoName() : std::string()));
+    Redo1->setText(caption(QStringLiteral("&Redo"), History.RedoName()));
 }
 
 void TMainForm::Delay(int milliseconds) {
