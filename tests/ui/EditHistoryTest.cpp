@@ -45,11 +45,8 @@ private:
     SpotPanel *Spot(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
     QAction *MenuItem(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     QString Path(const QString &name) const { return folder->filePath(name); }
-    // Offscreen, the window is not made active again when a dialog closes,
-    // as a desktop would; its shortcuts only work while it is.
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QApplication::setActiveWindow(form.get());
-        uitest::Key(form.get(), key, modifiers);
+        uitest::ShortcutKey(form.get(), key, modifiers);
     }
 
     // The window's whole visible state, to compare before and after, with

@@ -451,11 +451,8 @@ private:
         model.Record(QStringLiteral("Load"), before, 1, fileBefore);
     }
 
-    // Offscreen, the window is not made active again when a dialog closes,
-    // as a desktop would; its shortcuts only work while it is.
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QApplication::setActiveWindow(form.get());
-        uitest::Key(form.get(), key, modifiers);
+        uitest::ShortcutKey(form.get(), key, modifiers);
     }
 
     void UndoOrRedo() {

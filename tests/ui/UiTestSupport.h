@@ -69,6 +69,14 @@ inline void Key(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::
     QTest::keyClick(window->windowHandle(), static_cast<Qt::Key>(key), modifiers);
 }
 
+// A key for the window's own shortcuts. Offscreen, a window is not made
+// active again when a dialog closes, as a desktop would make it; its
+// shortcuts only work while it is.
+inline void ShortcutKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QApplication::setActiveWindow(window);
+    Key(window, key, modifiers);
+}
+
 // The names of the visible labels and buttons whose caption does not fit
 // inside them in their own font.
 inline QStringList CaptionsThatDoNotFit(QWidget *window) {
