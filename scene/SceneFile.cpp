@@ -7,11 +7,13 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
@@ -95,8 +97,7 @@ struct Target {
     std::string path;
     bool exists = false;
     // Reached through one of the links /proc keeps for open descriptors
-    // (/dev/stdout, /dev/fd/N), whose text names some other file or none;
-    // the file is then only reachable through the link itself.
+    // (/dev/stdout, /dev/fd/N): the file is written through the link itself.
     bool onlyThroughLink = false;
     struct statx info {};
 };
@@ -110,14 +111,24 @@ bool SameFile(const struct statx &one, const struct statx &other) {
            one.stx_dev_minor == other.stx_dev_minor;
 }
 
+// The links /proc keeps for open descriptors (/dev/stdout, /dev/fd/N) live
+// there and nowhere else.
+bool IsOnProc(const std::string &path) {
+    struct statfs system {};
+    return ::statfs(path.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
 // Follows symbolic links by their text, so that saving replaces the file a
 // link points to and keeps the link itself. The links /proc keeps for open
 // descriptors only look like symbolic links: a pipe's reads "pipe:[N]", a
-// deleted file's "<its old path> (deleted)". Such a link is told apart by
-// its text not naming the file the system reaches through it.
+// deleted file's "<its old path> (deleted)", and even one that names its
+// file stands for an open descriptor, which a rename would leave behind on
+// the old file (a shell's output would go on into a file without a name).
+// The file is then written through the link itself.
 Target FindTarget(const std::string &path) {
     Target target{path};
     bool followed = false;
+    bool throughDescriptor = false;
     int lookupError = 0;
     for (int hops = 0; hops < 40; ++hops) {
         if (!StatxOf(target.path, AT_SYMLINK_NOFOLLOW, target.info)) {
@@ -128,6 +139,7 @@ Target FindTarget(const std::string &path) {
             target.exists = true;
             break;
         }
+        throughDescriptor = throughDescriptor || IsOnProc(FolderOf(target.path));
         std::array<char, 4096> text{};
         const auto length = ::readlink(target.path.c_str(), text.data(), text.size() - 1);
         if (length < 0) {
@@ -153,7 +165,7 @@ Target FindTarget(const std::string &path) {
             return target;
         throw ErrorForPath(errno, path);
     }
-    if (target.exists && SameFile(reached, target.info))
+    if (target.exists && SameFile(reached, target.info) && !throughDescriptor)
         return target;
     return Target{path, true, true, reached};
 }
@@ -501,16 +513,32 @@ bool CanKeepOwner(const struct statx &info) {
     return info.stx_uid == saver || saver == 0;
 }
 
-// An access control list grants access beyond owner, group and mode, and a
-// new file would not carry it over.
-bool HasAccessList(const std::string &path) {
-    return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+// Attributes a new file would not carry over: an access control list, which
+// grants access beyond owner, group and mode, and the user's own attributes.
+// (Security labels are the system's; it gives every new file its own.)
+bool HasAttributesOfItsOwn(const std::string &path) {
+    std::array<char, 4096> names{};
+    const auto size = ::listxattr(path.c_str(), names.data(), names.size());
+    if (size < 0)
+        return errno == ERANGE; // more names than fit: certainly some of its own
+    for (std::string_view rest(names.data(), static_cast<std::size_t>(size)); !rest.empty();) {
+        const std::string_view name = rest.substr(0, rest.find('\0'));
+        if (name == "system.posix_acl_access" || name.starts_with("user.") || name.starts_with("trusted."))
+            return true;
+        rest.remove_prefix(std::min(rest.size(), name.size() + 1));
+    }
+    return false;
 }
 
 // Gives the new file the old one's owner, group and mode, in this order
 // because a change of owner clears the set-id bits. False where the system
 // does not let this saver keep them, as for a group it is not in.
 bool KeepAccess(int fd, const struct statx &info) {
+    // A folder's default access list is inherited by every new file; the old
+    // file had no list of its own (it would be written in place), so the new
+    // one must not have one either.
+    if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        return false;
     if (::fchown(fd, info.stx_uid, info.stx_gid) != 0)
         return false;
     if (::fchmod(fd, info.stx_mode & 07777) != 0)
@@ -539,7 +567,7 @@ SaveMethod ChooseSaveMethod(const Target &target) {
     if (info.stx_attributes & STATX_ATTR_MOUNT_ROOT)
         return SaveMethod::InPlace;
     // A save never changes who may read or write the file.
-    if (!CanKeepOwner(info) || HasAccessList(target.path))
+    if (!CanKeepOwner(info) || HasAttributesOfItsOwn(target.path))
         return SaveMethod::InPlace;
     return SaveMethod::Replace;
 }

@@ -835,10 +835,11 @@ INSTANTIATE_TEST_SUITE_P(Files, InPlaceSaveTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The links /proc keeps for open descriptors (/dev/stdout, /dev/fd/N)
-// only look like symbolic links: their text names a pipe ("pipe:[N]") or a
-// deleted file ("<old path> (deleted)"). Such a file is saved through the
-// link itself, never to a new file named by the link's text; a link to a
-// file that has its name is followed like a symbolic link.
+// only look like symbolic links: their text names a pipe ("pipe:[N]"), a
+// deleted file ("<old path> (deleted)"), or a file by its name. The file is
+// saved through the link itself, never to a new file named by the link's
+// text, and never replaced: the descriptor would stay with the old file (a
+// shell's further output would go into a file without a name).
 struct DescriptorLinkCase {
     const char *name;
     const char *path;
@@ -899,7 +900,14 @@ INSTANTIATE_TEST_SUITE_P(
                                        "ok", nullptr},
                     DescriptorLinkCase{"FileWithItsName", "/dev/fd/100",
                                        [](const fs::path &folder) { OpenAtLinkedDescriptor(folder / "scene.bin"); },
-                                       "ok", "scene.bin"}),
+                                       "ok", nullptr},
+                    DescriptorLinkCase{"StandardOutputIsAFile", "/dev/stdout",
+                                       [](const fs::path &folder) {
+                                           OpenAtLinkedDescriptor(folder / "scene.bin");
+                                           if (::dup2(LinkedDescriptor, STDOUT_FILENO) < 0)
+                                               ::_exit(1);
+                                       },
+                                       "ok", nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A save into a folder the user may write into but not list flushes the
@@ -966,7 +974,9 @@ struct AccessCase {
     gid_t group;
     mode_t mode;
     bool accessList; // grants user 2000 reading and writing
-    uid_t saver;     // saves with the same number as its group
+    bool folderDefaultList; // every new file in the folder would grant user 2000 the same
+    bool userAttribute;     // the file carries an attribute of its user's
+    uid_t saver;            // saves with the same number as its group
     std::vector<gid_t> saverGroups;
     bool replaced;
     friend void PrintTo(const AccessCase &access, std::ostream *out) { *out << access.name; }
@@ -1010,9 +1020,16 @@ TEST_P(AccessTest, SaveKeepsWhoMayReadAndWrite) {
     WriteBytes(path, RandomBytes(SceneFileBytes, 81));
     ASSERT_EQ(::chown(path.c_str(), access.owner, access.group), 0);
     ASSERT_EQ(::chmod(path.c_str(), access.mode), 0);
+    const Bytes list = AccessListGrantingUser2000();
     if (access.accessList) {
-        const Bytes list = AccessListGrantingUser2000();
         ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0), 0);
+    }
+    if (access.folderDefaultList) {
+        ASSERT_EQ(::setxattr(folder_.c_str(), "system.posix_acl_default", list.data(), list.size(), 0), 0);
+    }
+    const std::string note = "cue list 4";
+    if (access.userAttribute) {
+        ASSERT_EQ(::setxattr(path.c_str(), "user.note", note.data(), note.size(), 0), 0);
     }
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
@@ -1034,6 +1051,12 @@ TEST_P(AccessTest, SaveKeepsWhoMayReadAndWrite) {
     EXPECT_EQ(after.st_gid, access.group);
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
     EXPECT_EQ(AccessListOf(path), listBefore);
+    if (access.userAttribute) {
+        std::string kept(64, '\0');
+        const auto size = ::getxattr(path.c_str(), "user.note", kept.data(), kept.size());
+        kept.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+        EXPECT_EQ(kept, note);
+    }
     EXPECT_EQ(after.st_ino != before.st_ino, access.replaced);
     EXPECT_TRUE(ReadBytes(path) == ImageOf(frames)) << "the file does not hold the new scene";
     EXPECT_EQ(Entries(), std::vector<std::string>{"scene.bin"});
@@ -1041,12 +1064,15 @@ TEST_P(AccessTest, SaveKeepsWhoMayReadAndWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Savers, AccessTest,
-    testing::Values(AccessCase{"GroupMemberWhoIsNotTheOwner", 2000, 3000, 0660, false, 1500, {3000}, false},
-                    AccessCase{"OwnerOutsideTheFilesGroup", 1500, 3000, 0640, false, 1500, {}, false},
-                    AccessCase{"FileWithAnAccessList", 1500, 1500, 0660, true, 1500, {}, false},
-                    AccessCase{"OwnerInTheFilesGroup", 1500, 3000, 0640, false, 1500, {3000}, true},
-                    AccessCase{"OwnerWithAPrivateFile", 1500, 1500, 0600, false, 1500, {}, true},
-                    AccessCase{"PrivilegedSaverOfAnotherUsersFile", 2000, 3000, 0660, false, 0, {}, true}),
+    testing::Values(
+        AccessCase{"GroupMemberWhoIsNotTheOwner", 2000, 3000, 0660, false, false, false, 1500, {3000}, false},
+        AccessCase{"OwnerOutsideTheFilesGroup", 1500, 3000, 0640, false, false, false, 1500, {}, false},
+        AccessCase{"FileWithAnAccessList", 1500, 1500, 0660, true, false, false, 1500, {}, false},
+        AccessCase{"FolderWithADefaultAccessList", 1500, 1500, 0640, false, true, false, 1500, {}, true},
+        AccessCase{"FileWithAnAttributeOfItsUsers", 1500, 1500, 0640, false, false, true, 1500, {}, false},
+        AccessCase{"OwnerInTheFilesGroup", 1500, 3000, 0640, false, false, false, 1500, {3000}, true},
+        AccessCase{"OwnerWithAPrivateFile", 1500, 1500, 0600, false, false, false, 1500, {}, true},
+        AccessCase{"PrivilegedSaverOfAnotherUsersFile", 2000, 3000, 0660, false, false, false, 0, {}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A pid that ran in this test and no longer does.
