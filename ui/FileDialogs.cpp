@@ -23,22 +23,26 @@ QString &SharedSettingsFile() {
 // neither be read nor written, and nothing is created on the way to it.
 QString FolderThatCannotExist() { return QStringLiteral("/") + QString(300, QLatin1Char('-')); }
 
-// Gives a new dialog the places and folder history the user's other Qt
-// programs share, read afresh so that a place added meanwhile shows too.
-void OfferSharedPlaces(QFileDialog &dialog) {
+// Adds the places and folder history the user's other Qt programs share to
+// those the dialog has, read afresh each time so that a place added
+// meanwhile shows too. A first dialog takes them instead of Qt's defaults,
+// as any Qt program's dialog would.
+void OfferSharedPlaces(QFileDialog &dialog, bool firstUse) {
     if (SharedSettingsFile().isEmpty())
         return;
     QSettings shared(SharedSettingsFile(), QSettings::IniFormat);
     shared.beginGroup(QStringLiteral("FileDialog"));
-    const QStringList places = shared.value(QStringLiteral("shortcuts")).toStringList();
-    if (!places.isEmpty())
-        dialog.setSidebarUrls(QUrl::fromStringList(places));
-    QStringList history;
+    QList<QUrl> places = firstUse ? QList<QUrl>() : dialog.sidebarUrls();
+    for (const QUrl &place : QUrl::fromStringList(shared.value(QStringLiteral("shortcuts")).toStringList()))
+        if (!places.contains(place))
+            places.append(place);
+    if (!places.isEmpty() && places != dialog.sidebarUrls())
+        dialog.setSidebarUrls(places);
+    QStringList history = dialog.history();
     for (const QString &folder : shared.value(QStringLiteral("history")).toStringList())
-        if (const QUrl url(folder); url.isLocalFile())
+        if (const QUrl url(folder); url.isLocalFile() && !history.contains(url.toLocalFile()))
             history.append(url.toLocalFile());
-    if (!history.isEmpty())
-        dialog.setHistory(history);
+    dialog.setHistory(history);
 }
 
 // The dialog reports its filter by the shown description alone; this finds
@@ -94,12 +98,13 @@ bool RememberingFileDialog::Run(QString &chosenPath) {
 
 void RememberingFileDialog::Offer(QFileDialog &dialog) const {
     if (!remembered_) {
-        OfferSharedPlaces(dialog);
+        OfferSharedPlaces(dialog, true);
         dialog.selectNameFilter(FileFilters[0]);
         dialog.selectFile(InitialFileName);
         return;
     }
     dialog.restoreState(remembered_->state);
+    OfferSharedPlaces(dialog, false);
     dialog.resize(remembered_->size);
     dialog.setDirectoryUrl(remembered_->folder);
     dialog.selectNameFilter(remembered_->filter);

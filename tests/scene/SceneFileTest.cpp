@@ -973,7 +973,7 @@ struct AccessCase {
     uid_t owner;
     gid_t group;
     mode_t mode;
-    bool accessList; // grants user 2000 reading and writing
+    bool accessList;        // grants user 2000 reading and writing
     bool folderDefaultList; // every new file in the folder would grant user 2000 the same
     bool userAttribute;     // the file carries an attribute of its user's
     uid_t saver;            // saves with the same number as its group

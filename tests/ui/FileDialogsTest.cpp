@@ -142,6 +142,31 @@ private slots:
         QCOMPARE(Tree(Home()), before);
     }
 
+    // A place another program bookmarks while the editor runs shows in the
+    // next use of a dialog, beside those it had.
+    void placesAddedMeanwhileShowToo() {
+        QString chosen;
+        QVERIFY(!Run([](QFileDialog *dialog) { dialog->reject(); }, chosen));
+        const QString settings = Home() + QStringLiteral("/.config/QtProject.conf");
+        const QByteArray before = ReadFile(settings);
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(before).replace("/bookmarked", "/bookmarked, file://" + Home().toLocal8Bit() + "/new"));
+        file.close();
+        Offer offer;
+        QVERIFY(!Run(
+            [&](QFileDialog *dialog) {
+                offer = OfferOf(dialog);
+                dialog->reject();
+            },
+            chosen));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+        file.close();
+        QVERIFY(offer.places.contains(QUrl::fromLocalFile(Home() + QStringLiteral("/bookmarked"))));
+        QVERIFY(offer.places.contains(QUrl::fromLocalFile(Home() + QStringLiteral("/new"))));
+    }
+
     // Qt would write there when a dialog is destroyed: no file system can
     // hold the folder, so nothing is made on the way to it, even by root.
     void settingsGoNowhere() {
