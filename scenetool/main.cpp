@@ -215,7 +215,8 @@ void PrintInfoAsJson(const std::string &path, const Input &file, const scene::Sc
     out["frames_outside_seconds_in_use"] = summary.framesOutsideSecondsInUse;
     const auto filler = FillerOf(file.bytes);
     out["filler"] = filler ? nlohmann::ordered_json(*filler) : nlohmann::ordered_json();
-    std::cout << out.dump(2) << '\n';
+    // A file name need not be UTF-8; JSON must be, so such bytes show as U+FFFD.
+    std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
 void PrintInfoAsText(const std::string &path, const Input &file, const scene::SceneSummary &summary) {
@@ -404,7 +405,11 @@ int Run(int argc, char **argv) {
     } catch (const CLI::ParseError &error) {
         return app.exit(error) == 0 ? 0 : 2;
     }
-    return command();
+    const int status = command();
+    // Output that never arrived is a failure, whatever the command found.
+    if (!std::cout.flush())
+        throw ToolError{"cannot write to standard output"};
+    return status;
 }
 
 } // namespace

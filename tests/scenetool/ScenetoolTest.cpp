@@ -379,11 +379,9 @@ private slots:
         }
     }
 
-    // A failure the tool has no message of its own for still ends with a line
-    // on standard error and status 2, not with an abort: here the JSON library
-    // refuses a file name that is not UTF-8, made by the shell because Qt
-    // passes only UTF-8 arguments.
-    void unexpectedFailuresEndWithStatus2() {
+    // A file name that is not UTF-8 (made by the shell: Qt passes only UTF-8
+    // arguments) shows in JSON with the replacement character.
+    void infoAsJsonOfANameThatIsNotUtf8() {
         QProcess process;
         // The file is removed again here: Qt could not name it to remove it.
         process.start("sh", {"-c",
@@ -392,10 +390,29 @@ private slots:
                              QFileInfo(qEnvironmentVariable("SCENETOOL")).absoluteFilePath(), folder.path()});
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 2);
-        QVERIFY(process.readAllStandardOutput().isEmpty());
-        const QByteArray error = process.readAllStandardError();
-        QVERIFY2(error.startsWith("scenetool: ") && error.endsWith("\n") && error.count('\n') == 1, error.constData());
+        QCOMPARE(process.exitCode(), 0);
+        const QJsonDocument json = QJsonDocument::fromJson(process.readAllStandardOutput());
+        QVERIFY(json.isObject());
+        QVERIFY(json.object().value("file").toString().endsWith(QStringLiteral("/scene\uFFFD.bin")));
+    }
+
+    // What a command printed must reach its reader: a full disk behind
+    // standard output fails the command with status 2, also where the
+    // command itself succeeded or found differences.
+    void outputThatCannotBeWrittenFails_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("info") << QStringList{"info", "SCENE"};
+        QTest::newRow("info --json") << QStringList{"info", "--json", "SCENE"};
+        QTest::newRow("diff") << QStringList{"diff", "SCENE", "OTHER"};
+        QTest::newRow("export") << QStringList{"export", "SCENE"};
+    }
+    void outputThatCannotBeWrittenFails() {
+        QFETCH(QStringList, arguments);
+        arguments.replaceInStrings("SCENE", Write("a.bin", Scene({{OffsetOf(FrameOf(1, 1)), 0x01}})));
+        arguments.replaceInStrings("OTHER", Write("b.bin", Scene({})));
+        const Run run = Scenetool(arguments, {}, [](QProcess &process) { process.setStandardOutputFile("/dev/full"); });
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.error, QByteArray("scenetool: cannot write to standard output\n"));
     }
 
     void diffStatuses() {
