@@ -483,7 +483,11 @@ Position PositionOf(std::string_view text, std::size_t offset) {
 
 // Where each object inside the top-level object's array starts, in order:
 // the JSON parser keeps no positions, so records are found again by a scan.
+// The scan also refuses nesting deeper than a record's value can need (a
+// value given as a list is still read, to be refused with its own message):
+// the parser would spend many times the text's size on it in memory.
 std::vector<std::size_t> RecordOffsets(std::string_view text) {
+    constexpr int deepestNesting = 4; // the object, "frames", a record, a list as a value
     std::vector<std::size_t> offsets;
     int depth = 0;
     bool inString = false;
@@ -501,7 +505,8 @@ std::vector<std::size_t> RecordOffsets(std::string_view text) {
         else if (c == '{' || c == '[') {
             if (c == '{' && depth == 2)
                 offsets.push_back(i);
-            ++depth;
+            if (++depth > deepestNesting)
+                Fail(PositionOf(text, i), "nested deeper than a scene's text can be: a record's values are numbers");
         } else if (c == '}' || c == ']')
             --depth;
     }
@@ -509,6 +514,7 @@ std::vector<std::size_t> RecordOffsets(std::string_view text) {
 }
 
 void ImportJson(std::string_view text, SceneBuilder &builder) {
+    const std::vector<std::size_t> offsets = RecordOffsets(text);
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text.begin(), text.end());
@@ -528,7 +534,6 @@ void ImportJson(std::string_view text, SceneBuilder &builder) {
     if (frames == document.end() || !frames->is_array())
         Fail(top, "expected an object with a \"frames\" array");
 
-    const std::vector<std::size_t> offsets = RecordOffsets(text);
     // Records come in text order, so their positions are counted on from the last.
     Position at;
     std::size_t counted = 0;

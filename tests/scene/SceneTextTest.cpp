@@ -254,7 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "1:13: record 1: unknown key 'brightness', expected frame, second, slot, out1 to out8, end or "
                 "stray_mark_bit"},
         BadText{"JsonDuplicateFrame", TextFormat::Json, "{\"frames\": [{\"frame\": 30},\n{\"frame\": 30}]}",
-                "2:1: frame 30 is listed twice (first on line 1)"}),
+                "2:1: frame 30 is listed twice (first on line 1)"},
+        BadText{"JsonListAsAValue", TextFormat::Json, "{\"frames\": [{\"frame\": [30]}]}",
+                "1:13: record 1: frame is '[30]', expected a whole number"},
+        // Deeper nesting would make the parser take many times the text's size.
+        BadText{"JsonNestedDeeperThanAValue", TextFormat::Json, "{\"frames\": [{\"a\": [[[[1]]]]}]}",
+                "1:20: nested deeper than a scene's text can be: a record's values are numbers"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SceneSummaryTest, TellsMarksUseOfEachOutputAndFramesOutsideSeconds) {
