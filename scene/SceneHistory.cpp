@@ -361,6 +361,24 @@ bool SceneHistory::Record(std::string_view name, int second, std::size_t offset,
     return true;
 }
 
+void SceneHistory::FileChanged(const FileState &file) {
+    const auto take = [&](std::optional<FileState> &side) {
+        heapBytes_ -= HeapBytes(side);
+        side = file;
+        heapBytes_ += HeapBytes(side);
+    };
+    for (std::size_t index = done_; index > 0; --index)
+        if (Step &step = At(index - 1); step.file) {
+            take(step.file->after);
+            break;
+        }
+    for (std::size_t index = done_; index < count_; ++index)
+        if (Step &step = At(index); step.file) {
+            take(step.file->before);
+            break;
+        }
+}
+
 bool SceneHistory::CanUndo() const { return done_ > 0; }
 
 bool SceneHistory::CanRedo() const { return done_ < count_; }

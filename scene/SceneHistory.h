@@ -51,6 +51,13 @@ public:
                 std::span<const std::uint8_t> after, std::optional<FileState> fileBefore = {},
                 std::optional<FileState> fileAfter = {});
 
+    // The scene as it stands was saved under another file (Save As). The
+    // nearest steps on either side of the present that carry a file meet
+    // the scene as it stands, so they take the new file: undoing and
+    // redoing back to this scene then names the file it was saved to, and
+    // a following Save never writes into the file it came from.
+    void FileChanged(const FileState &file);
+
     bool CanUndo() const;
     bool CanRedo() const;
     // Empty when there is nothing to undo or redo; valid until the history changes.

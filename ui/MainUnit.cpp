@@ -670,6 +670,7 @@ void TMainForm::SaveAs1Click() {
         return;
     CurrentFileName = path;
     SetStatusText(path);
+    History.FileChanged(CurrentFile());
 }
 
 void TMainForm::N2Click() {

@@ -524,6 +524,37 @@ TEST(SceneHistoryTest, AChangeOfTheFileAloneIsAStep) {
     EXPECT_EQ(history.Redo(buffer).file, b);
 }
 
+// Load a, click, Save As b, then undo and redo both: the scene is b's, and
+// so is the file Save writes. Load c over it, undo, Save As d, redo and undo
+// the Load of c: d again, never a.
+TEST(SceneHistoryTest, UndoAndRedoComeBackToTheFileTheSceneWasSavedAs) {
+    SceneHistory history;
+    FrameBuffer buffer;
+    const FileState none{"", ""};
+    const FileState a{"/tmp/a.scn", "/tmp/a.scn"};
+    const FileState b{"/tmp/b.scn", "/tmp/b.scn"};
+    const FileState c{"/tmp/c.scn", "/tmp/c.scn"};
+    const FileState d{"/tmp/d.scn", "/tmp/d.scn"};
+    Perform(
+        history, buffer, "Load", 1, 0, BufferBytes, [](FrameBuffer &scene) { FillRandom(scene, 7); }, none, a);
+    Click(history, buffer, 1, 2, 3);
+    history.FileChanged(b);
+    history.Undo(buffer);
+    EXPECT_EQ(history.Undo(buffer).file, none);
+    EXPECT_EQ(history.Redo(buffer).file, b);
+    history.Redo(buffer);
+
+    Perform(
+        history, buffer, "Load", 1, 0, BufferBytes, [](FrameBuffer &scene) { FillRandom(scene, 8); }, b, c);
+    EXPECT_EQ(history.Undo(buffer).file, b);
+    history.FileChanged(d);
+    EXPECT_EQ(history.Redo(buffer).file, c);
+    EXPECT_EQ(history.Undo(buffer).file, d);
+    history.Undo(buffer);
+    EXPECT_EQ(history.Undo(buffer).file, none);
+    EXPECT_EQ(history.Redo(buffer).file, d);
+}
+
 TEST(SceneHistoryTest, OnlyTheSideGivenIsCarried) {
     SceneHistory history;
     FrameBuffer buffer;

@@ -232,6 +232,25 @@ private slots:
         QCOMPARE(ReadFile(Path("b.bin")), fileB);
     }
 
+    // Saved under a new name, the scene keeps it through undo and redo: a
+    // Save that follows writes the new file, never the one it was loaded from.
+    void undoAndRedoKeepTheNameSavedAs() {
+        scene::FrameBuffer a;
+        a.Frame(FrameOf(1, 1)).OutputBits = 0x01;
+        scene::WriteSceneFile(Path("a.bin").toStdString(), a);
+        const QByteArray fileA = ReadFile(Path("a.bin"));
+        Load(Path("a.bin"));
+        uitest::Click(Spot(2, 1));
+        SaveAs(Path("b.bin"));
+        for (const int key : {Qt::Key_Z, Qt::Key_Z, Qt::Key_Y, Qt::Key_Y})
+            Key(key, Qt::ControlModifier);
+        QCOMPARE(form->CurrentFileName, Path("b.bin"));
+        uitest::Click(Spot(5, 1));
+        MenuItem("Save1")->trigger();
+        QCOMPARE(ReadFile(Path("a.bin")), fileA);
+        QCOMPARE(ReadFile(Path("b.bin")).at(3 * (FrameOf(1, 1) - 1)), char(0x13));
+    }
+
     // Stepping, saving, going to a second, a failed load and an action that
     // changes nothing are no steps; the history survives saves.
     void whatIsNoStep() {

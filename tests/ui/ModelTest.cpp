@@ -217,6 +217,20 @@ public:
             status = file->status;
         }
     }
+    // Saved under another name: the nearest steps with a file on either side
+    // of the present meet the scene as it stands now.
+    void SavedAs() {
+        for (std::size_t index = done; index > 0; --index)
+            if (history[index - 1].fileAfter) {
+                history[index - 1].fileAfter = CurrentFile();
+                break;
+            }
+        for (std::size_t index = done; index < history.size(); ++index)
+            if (history[index].fileBefore) {
+                history[index].fileBefore = CurrentFile();
+                break;
+            }
+    }
     void GoTo(int target) {
         Store();
         second = target;
@@ -397,6 +411,7 @@ private:
             const QString path = folder->filePath(QStringLiteral("scene%1.bin").arg(Uniform(1, 3)));
             RunWithFileDialog("Save1", path);
             model.fileName = model.status = path;
+            model.SavedAs();
         } else {
             form->findChild<QAction *>(QStringLiteral("Save1"))->trigger();
             model.status = model.fileName;
@@ -413,6 +428,7 @@ private:
         const QString path = folder->filePath(QStringLiteral("scene%1.bin").arg(Uniform(1, 3)));
         RunWithFileDialog("SaveAs1", path);
         model.fileName = model.status = path;
+        model.SavedAs();
         CheckSavedFile(path);
     }
 
