@@ -24,4 +24,17 @@ void SetBackgroundColour(QWidget *widget, const QColor &colour) {
     widget->setAutoFillBackground(true);
 }
 
+void SetBold(QWidget *widget, bool bold) {
+    if (widget->font().bold() == bold)
+        return;
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+void SetHint(QWidget *widget, const QString &hint) {
+    if (widget->toolTip() != hint)
+        widget->setToolTip(hint);
+}
+
 } // namespace controls

@@ -28,4 +28,10 @@ void SetTextColour(QWidget *widget, const QColor &colour);
 // Fills the control's background with the colour.
 void SetBackgroundColour(QWidget *widget, const QColor &colour);
 
+// Makes a control's text bold or not, and does nothing if it already is.
+void SetBold(QWidget *widget, bool bold);
+
+// Sets a control's hint, shown as its tool tip, unless it already has it.
+void SetHint(QWidget *widget, const QString &hint);
+
 } // namespace controls

@@ -5,6 +5,7 @@
 #include "BevelPanel.h"
 #include "ClickableLabel.h"
 #include "Controls.h"
+#include "EditSteps.h"
 #include "FileDialogs.h"
 #include "GoToSecondDialog.h"
 #include "LevelUnit.h"
@@ -31,8 +32,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
-#include <span>
 
 namespace {
 
@@ -45,16 +44,6 @@ constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 constexpr int StatusBarHeight = 19;
 constexpr int StatusPanelWidth = 250;
-
-// The names of the steps of the history, shown in "&Undo Click".
-constexpr const char *ClickStep = "Click";
-constexpr const char *DragStep = "Drag";
-constexpr const char *LevelStep = "Level";
-constexpr const char *SelectAllStep = "Select All";
-constexpr const char *DeselectAllStep = "Deselect All";
-constexpr const char *EndOfSceneStep = "End of Scene";
-constexpr const char *NewStep = "New";
-constexpr const char *LoadStep = "Load";
 
 const QString EndOfSceneHint = QStringLiteral("End of scene");
 const QString MarkableHint = QStringLiteral("Click to mark End of Scene");
@@ -72,19 +61,6 @@ QString RulerLabelName(int slot, bool marked) {
 quint32 TickCount() {
     using namespace std::chrono;
     return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void SetBold(QWidget *widget, bool bold) {
-    if (widget->font().bold() == bold)
-        return;
-    QFont font = widget->font();
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-void SetHint(QWidget *widget, const QString &hint) {
-    if (widget->toolTip() != hint)
-        widget->setToolTip(hint);
 }
 
 } // namespace
@@ -125,7 +101,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         label->setObjectName(QStringLiteral("OutLabel%1").arg(row));
         label->setGeometry(LabelLeft, 0, LabelWidth, LabelHeight);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetBold(label, true);
+        controls::SetBold(label, true);
         if (scene::IsLevelOutput(row))
             controls::SetTextColour(label, look::Maroon);
         OutLabel[row - 1] = label;
@@ -176,7 +152,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     PrevButton->setFocus();
 
     BuildMenus();
-    AddNavigationKeys();
+    AddNavigationKeys(this, {[this] { NextButtonClick(); }, [this] { PrevButtonClick(); }, [this] { GoToSecond(1); },
+                             [this] {
+                                 if (const int marked = Buffer.FirstMarkedSecond())
+                                     GoToSecond(marked);
+                             }});
     new PointerRouting(this, [this](QPoint globalPosition) { SpotPopup(globalPosition); });
     OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
                                                           QStringLiteral("kvr"));
@@ -217,7 +197,7 @@ void TMainForm::BuildMenus() {
     edit->addSeparator();
     addItem(edit, "GoToSecond1", QStringLiteral("&Go to Second..."), &TMainForm::GoToSecond1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    ShowHistory();
+    ShowHistory(History, Undo1, Redo1);
 
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
@@ -338,13 +318,13 @@ void TMainForm::PopulateFrames() {
         const QColor &colour = marked ? look::Red : look::Black;
         controls::SetTextColour(label, colour);
         if (label->font().bold() != marked) {
-            SetBold(label, marked);
+            controls::SetBold(label, marked);
             label->adjustSize();
             label->setAccessibleName(RulerLabelName(slot, marked));
         }
-        SetHint(label, marked ? EndOfSceneHint : MarkableHint);
+        controls::SetHint(label, marked ? EndOfSceneHint : MarkableHint);
         mark->SetColor(colour);
-        SetHint(mark, marked ? EndOfSceneHint : MarkableHint);
+        controls::SetHint(mark, marked ? EndOfSceneHint : MarkableHint);
 
         for (int row = 1; row <= scene::OutputCount; ++row) {
             SpotPanel *spot = spots_[row - 1][slot - 1];
@@ -362,17 +342,16 @@ void TMainForm::PopulateFrames() {
     }
     if (gridChanged)
         ScrollBox1->update();
-    const scene::FrameRecord *shown = &Buffer.Frame(scene::FrameOf(CurrentSecond, 1));
-    std::copy(shown, shown + scene::SlotsPerSecond, recordedSecond_.begin());
+    editSteps_.SecondShown(Buffer, CurrentSecond);
 }
 
 void TMainForm::PopulateBuffer() {
-    const SecondFrames stored = StoredSpots();
+    const EditSteps::SecondFrames stored = StoredSpots();
     std::copy(stored.begin(), stored.end(), &Buffer.Frame(scene::FrameOf(CurrentSecond, 1)));
 }
 
-TMainForm::SecondFrames TMainForm::StoredSpots() const {
-    SecondFrames frames;
+EditSteps::SecondFrames TMainForm::StoredSpots() const {
+    EditSteps::SecondFrames frames;
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
         scene::FrameRecord &record = frames[slot - 1];
         // The end-of-scene bits have no spot; they stay as the buffer has them.
@@ -413,25 +392,8 @@ void TMainForm::TimeLabelClick(QObject *sender) {
     // Marking clears the mark wherever it was, so the whole scene may change.
     const scene::FrameBuffer before = Buffer;
     Buffer.MarkEndOfScene(CurrentSecond, slot);
-    RecordSceneChange(EndOfSceneStep, before, CurrentSecond);
+    RecordSceneChange(steps::EndOfSceneStep, before, CurrentSecond);
     PopulateFrames();
-}
-
-// Keys beside the menus that move through the scene, as the step buttons do.
-void TMainForm::AddNavigationKeys() {
-    const auto addKey = [this](QKeySequence key, const std::function<void()> &go) {
-        auto *action = new QAction(this);
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, go);
-        addAction(action);
-    };
-    addKey(QKeySequence(Qt::Key_PageDown), [this] { NextButtonClick(); });
-    addKey(QKeySequence(Qt::Key_PageUp), [this] { PrevButtonClick(); });
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { GoToSecond(1); });
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_End), [this] {
-        if (const int marked = Buffer.FirstMarkedSecond())
-            GoToSecond(marked);
-    });
 }
 
 void TMainForm::GoToSecond(int second) {
@@ -445,30 +407,9 @@ void TMainForm::GoToSecond1Click() {
         GoToSecond(second);
 }
 
-namespace {
-
-std::span<const std::uint8_t> BytesOf(const std::array<scene::FrameRecord, scene::SlotsPerSecond> &frames) {
-    return {reinterpret_cast<const std::uint8_t *>(frames.data()), sizeof frames};
-}
-
-std::size_t OffsetOfSecond(int second) {
-    return sizeof(scene::FrameRecord) * std::size_t(scene::FrameOf(second, 1) - 1);
-}
-
-} // namespace
-
 void TMainForm::RecordSecondEdit(const char *stepName) {
-    const SecondFrames stored = StoredSpots();
-    if (History.Record(stepName, CurrentSecond, OffsetOfSecond(CurrentSecond), BytesOf(recordedSecond_),
-                       BytesOf(stored)))
-        ShowHistory();
-    recordedSecond_ = stored;
-}
-
-scene::FrameBuffer TMainForm::SceneAsStored() const {
-    scene::FrameBuffer scene = Buffer;
-    std::copy(recordedSecond_.begin(), recordedSecond_.end(), &scene.Frame(scene::FrameOf(CurrentSecond, 1)));
-    return scene;
+    if (editSteps_.RecordSecondEdit(stepName, CurrentSecond, StoredSpots()))
+        ShowHistory(History, Undo1, Redo1);
 }
 
 void TMainForm::RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
@@ -478,7 +419,7 @@ void TMainForm::RecordSceneChange(const char *stepName, const scene::FrameBuffer
         fileAfter = CurrentFile();
     if (History.Record(stepName, second, 0, before.Bytes(), Buffer.Bytes(), std::move(fileBefore),
                        std::move(fileAfter)))
-        ShowHistory();
+        ShowHistory(History, Undo1, Redo1);
 }
 
 scene::FileState TMainForm::CurrentFile() const {
@@ -506,17 +447,7 @@ void TMainForm::ShowStep(const scene::StepOutcome &outcome) {
         CurrentFileName = QString::fromStdString(outcome.file->fileName);
         SetStatusText(QString::fromStdString(outcome.file->statusText));
     }
-    ShowHistory();
-}
-
-void TMainForm::ShowHistory() {
-    const auto caption = [](const QString &command, const std::string &step) {
-        return step.empty() ? command : command + QLatin1Char(' ') + QString::fromStdString(step);
-    };
-    Undo1->setEnabled(History.CanUndo());
-    Undo1->setText(caption(QStringLiteral("&Undo"), History.UndoName()));
-    Redo1->setEnabled(History.CanRedo());
-    Redo1->setText(caption(QStringLiteral("&Redo"), History.RedoName()));
+    ShowHistory(History, Undo1, Redo1);
 }
 
 void TMainForm::Delay(int milliseconds) {
@@ -539,7 +470,7 @@ void TMainForm::SpotClick(QObject *sender) {
     const QChar row = spot->objectName().at(3);
     if (row != QLatin1Char('3') && row != QLatin1Char('4')) {
         spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
-        RecordSecondEdit(ClickStep);
+        RecordSecondEdit(steps::ClickStep);
         return;
     }
     auto *LevelForm = new TLevelForm(this);
@@ -555,14 +486,14 @@ void TMainForm::SpotClick(QObject *sender) {
         spot->SetCaption(spot->Hint());
     }
     LevelForm->deleteLater();
-    RecordSecondEdit(LevelStep);
+    RecordSecondEdit(steps::LevelStep);
 }
 
 void TMainForm::SpotMove(QObject *sender, Qt::MouseButtons buttons) {
     if (!(buttons & Qt::LeftButton))
         return;
     static_cast<SpotPanel *>(sender)->SetColor(look::Blue);
-    RecordSecondEdit(DragStep);
+    RecordSecondEdit(steps::DragStep);
     // Moves that arrive during the wait still colour their spot but start no
     // wait of their own: waits never nest.
     if (waitingAfterMove_)
@@ -605,7 +536,7 @@ void TMainForm::SetRow(bool selected) {
         }
         OutPanel[row - 1]->update();
     }
-    RecordSecondEdit(selected ? SelectAllStep : DeselectAllStep);
+    RecordSecondEdit(selected ? steps::SelectAllStep : steps::DeselectAllStep);
 }
 
 void TMainForm::urnoutputONforentiresecond1Click() { SetRow(true); }
@@ -638,7 +569,7 @@ void TMainForm::Load1Click() {
     QString path;
     if (!OpenDialog1->Run(path))
         return;
-    const scene::FrameBuffer before = SceneAsStored();
+    const scene::FrameBuffer before = editSteps_.SceneAsStored(Buffer, CurrentSecond);
     try {
         scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
     } catch (const scene::SceneFileError &error) {
@@ -650,7 +581,7 @@ void TMainForm::Load1Click() {
     ShowSecond();
     CurrentFileName = path;
     SetStatusText(path);
-    RecordSceneChange(LoadStep, before, 1, fileBefore);
+    RecordSceneChange(steps::LoadStep, before, 1, fileBefore);
 }
 
 void TMainForm::Save1Click() {
@@ -674,14 +605,14 @@ void TMainForm::SaveAs1Click() {
 }
 
 void TMainForm::N2Click() {
-    const scene::FrameBuffer before = SceneAsStored();
+    const scene::FrameBuffer before = editSteps_.SceneAsStored(Buffer, CurrentSecond);
     const scene::FileState fileBefore = CurrentFile();
     Buffer.Clear();
     CurrentSecond = 1;
     ShowSecond();
     CurrentFileName.clear();
     SetStatusText(QString());
-    RecordSceneChange(NewStep, before, 1, fileBefore);
+    RecordSceneChange(steps::NewStep, before, 1, fileBefore);
 }
 
 void TMainForm::Exit1Click() {

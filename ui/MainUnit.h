@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditSteps.h"
 #include "FrameBuffer.h"
 #include "SceneHistory.h"
 
@@ -104,12 +105,8 @@ private:
     SpotPanel *SpotAt(QPoint globalPosition) const;
     void SpotPopup(QPoint globalPosition);
     void SetRow(bool selected);
-    using SecondFrames = std::array<scene::FrameRecord, scene::SlotsPerSecond>;
     // The frames of the visible second as its spots would store them.
-    SecondFrames StoredSpots() const;
-    // The buffer with the visible second as its spots would store it.
-    scene::FrameBuffer SceneAsStored() const;
-    void AddNavigationKeys();
+    EditSteps::SecondFrames StoredSpots() const;
     void GoToSecond(int second);
     // Stores the visible second and records what the edit of its spots changed.
     void RecordSecondEdit(const char *stepName);
@@ -117,7 +114,6 @@ private:
     void RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
                            std::optional<scene::FileState> fileBefore = {});
     void ShowStep(const scene::StepOutcome &outcome);
-    void ShowHistory();
     scene::FileState CurrentFile() const;
     void ShowFileError(const scene::SceneFileError &error);
     // Writes the scene to path; on failure tells the user and returns false.
@@ -133,7 +129,5 @@ private:
     bool shown_ = false;
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
-    // The visible second as the history last saw it: how the spots stored
-    // when it was shown or when their last edit was recorded.
-    SecondFrames recordedSecond_{};
+    EditSteps editSteps_{History};
 };

@@ -1,5 +1,6 @@
 #include "StepKeys.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShortcutEvent>
@@ -33,4 +34,17 @@ bool StepKeys::KeyPress(const QKeyEvent &event) {
         return false;
     button->click();
     return true;
+}
+
+void AddNavigationKeys(QWidget *window, const NavigationKeys &keys) {
+    const auto add = [window](QKeySequence key, const std::function<void()> &go) {
+        auto *action = new QAction(window);
+        action->setShortcut(key);
+        QObject::connect(action, &QAction::triggered, window, go);
+        window->addAction(action);
+    };
+    add(QKeySequence(Qt::Key_PageDown), keys.next);
+    add(QKeySequence(Qt::Key_PageUp), keys.previous);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Home), keys.first);
+    add(QKeySequence(Qt::CTRL | Qt::Key_End), keys.marked);
 }

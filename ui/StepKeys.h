@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QKeyEvent;
 class QPushButton;
 class QWidget;
@@ -35,3 +37,15 @@ private:
     QPushButton *previous_;
     QPushButton *next_;
 };
+
+// Where the navigation keys beside the menus go: Page Down and Page Up as
+// the step buttons, Ctrl+Home and Ctrl+End to the first second and to the
+// marked one. Window shortcuts, so that they work whichever button has the
+// focus.
+struct NavigationKeys {
+    std::function<void()> next;
+    std::function<void()> previous;
+    std::function<void()> first;
+    std::function<void()> marked;
+};
+void AddNavigationKeys(QWidget *window, const NavigationKeys &keys);
