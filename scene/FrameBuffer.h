@@ -26,6 +26,9 @@ inline constexpr std::size_t BufferBytes = FrameCount * sizeof(FrameRecord); // 
 // Slot k of second s is frame 30 * s + k - 1, so second 1 starts at frame 30.
 constexpr int FrameOf(int second, int slot) { return SlotsPerSecond * second + slot - 1; }
 
+// Where a second's first frame lies in the buffer's bytes (and the file's).
+constexpr std::size_t OffsetOfSecond(int second) { return std::size_t(FrameOf(second, 1) - 1) * sizeof(FrameRecord); }
+
 // The largest second whose 30 frames all lie inside the buffer.
 inline constexpr int LastSecond = (FrameCount + 1) / SlotsPerSecond - 1;
 static_assert(FrameOf(LastSecond, SlotsPerSecond) <= FrameCount);

@@ -13,10 +13,6 @@ std::span<const std::uint8_t> BytesOf(const EditSteps::SecondFrames &frames) {
     return {reinterpret_cast<const std::uint8_t *>(frames.data()), sizeof frames};
 }
 
-std::size_t OffsetOfSecond(int second) {
-    return sizeof(scene::FrameRecord) * std::size_t(scene::FrameOf(second, 1) - 1);
-}
-
 QString Caption(const QString &command, const std::string &step) {
     return step.empty() ? command : command + QLatin1Char(' ') + QString::fromStdString(step);
 }
@@ -30,7 +26,7 @@ void EditSteps::SecondShown(const scene::FrameBuffer &buffer, int second) {
 
 bool EditSteps::RecordSecondEdit(std::string_view stepName, int second, const SecondFrames &stored) {
     const bool recorded =
-        history_.Record(stepName, second, OffsetOfSecond(second), BytesOf(recorded_), BytesOf(stored));
+        history_.Record(stepName, second, scene::OffsetOfSecond(second), BytesOf(recorded_), BytesOf(stored));
     recorded_ = stored;
     return recorded;
 }

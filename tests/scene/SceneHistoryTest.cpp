@@ -15,8 +15,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t SecondBytes = SlotsPerSecond * sizeof(FrameRecord);
 
-std::size_t OffsetOfSecond(int second) { return (FrameOf(second, 1) - 1) * sizeof(FrameRecord); }
-
 Bytes Region(const FrameBuffer &buffer, std::size_t offset, std::size_t size) {
     const auto bytes = buffer.Bytes().subspan(offset, size);
     return Bytes(bytes.begin(), bytes.end());
