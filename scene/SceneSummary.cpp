@@ -1,6 +1,7 @@
 #include "SceneSummary.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace scene {
 
@@ -63,9 +64,7 @@ SceneSummary Summarize(const FrameBuffer &scene) {
             continue;
         if (scene.IsMarked(frame))
             summary.markedFrames.push_back(frame);
-        if (const int second = SecondOf(frame))
-            summary.lastSecondInUse = second;
-        else
+        if (!SecondOf(frame))
             summary.framesOutsideSecondsInUse.push_back(frame);
         for (int output = 1; output <= OutputCount; ++output) {
             OutputSummary &out = summary.outputs[output - 1];
@@ -78,7 +77,69 @@ SceneSummary Summarize(const FrameBuffer &scene) {
             }
         }
     }
+    summary.lastSecondInUse = LastSecondInUse(scene);
     return summary;
+}
+
+int LastSecondInUse(const FrameBuffer &scene, int upTo) {
+    if (upTo < 1)
+        return 0;
+    const auto bytes = scene.Bytes();
+    const std::size_t begin = OffsetOfSecond(1);
+    std::size_t end = OffsetOfSecond(std::min(upTo, LastSecond) + 1);
+    // The empty end of a scene is passed over in blocks, which memcmp reads
+    // many bytes at a time: most scenes end long before the last second.
+    static constexpr std::array<std::uint8_t, 1024> zeros{};
+    while (end - begin >= zeros.size() &&
+           std::memcmp(bytes.data() + end - zeros.size(), zeros.data(), zeros.size()) == 0)
+        end -= zeros.size();
+    while (end > begin && bytes[end - 1] == 0)
+        --end;
+    return end == begin ? 0 : SecondOf(static_cast<int>((end - 1) / sizeof(FrameRecord)) + 1);
+}
+
+int OverviewScale::FirstColumnOf(int second) const { return ((second - 1) * columns + span - 1) / span; }
+
+int OverviewScale::SecondAt(int column) const { return std::clamp(column * span / columns + 1, 1, span); }
+
+int OverviewScale::ColumnOfFrame(int frame) const {
+    return (frame - FrameOf(1, 1)) * columns / (SlotsPerSecond * span);
+}
+
+int OverviewScale::FirstFrameOf(int column) const {
+    return FrameOf(1, 1) + (column * SlotsPerSecond * span + columns - 1) / columns;
+}
+
+ColumnRange OverviewScale::ColumnsOfSeconds(int first, int last) const {
+    last = std::min(last, span);
+    if (first > last)
+        return {};
+    return {ColumnOfFrame(FrameOf(first, 1)), ColumnOfFrame(FrameOf(last, SlotsPerSecond)) + 1};
+}
+
+OverviewColumn SummarizeColumn(const FrameBuffer &scene, const OverviewScale &scale, int column) {
+    const FrameRecord *frame = &scene.Frame(scale.FirstFrameOf(column));
+    const FrameRecord *end = frame + (scale.FirstFrameOf(column + 1) - scale.FirstFrameOf(column));
+    // Free of branches: when the span changes, every column of a whole scene
+    // is summarised again inside one undo, load or edit.
+    unsigned bits = 0;
+    unsigned marks = 0; // bit 2 wherever both end-of-scene bits are set
+    std::uint8_t out3 = 0;
+    std::uint8_t out4 = 0;
+    for (; frame != end; ++frame) {
+        bits |= frame->OutputBits;
+        marks |= frame->OutputBits & (frame->OutputBits >> 1);
+        out3 = std::max(out3, frame->Out3Level);
+        out4 = std::max(out4, frame->Out4Level);
+    }
+    return {static_cast<std::uint8_t>(bits & ~EndOfSceneBits), out3, out4, (marks & EndOfSceneFirstBit) != 0};
+}
+
+std::vector<OverviewColumn> SummarizeColumns(const FrameBuffer &scene, const OverviewScale &scale) {
+    std::vector<OverviewColumn> columns(static_cast<std::size_t>(scale.columns));
+    for (int column = 0; column < scale.columns; ++column)
+        columns[std::size_t(column)] = SummarizeColumn(scene, scale, column);
+    return columns;
 }
 
 std::vector<std::string> DescribeDifferences(const FrameBuffer &before, const FrameBuffer &after) {
