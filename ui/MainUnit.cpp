@@ -9,6 +9,7 @@
 #include "FileDialogs.h"
 #include "GoToSecondDialog.h"
 #include "LevelUnit.h"
+#include "OverviewStrip.h"
 #include "PointerRouting.h"
 #include "SceneFile.h"
 #include "SpotPanel.h"
@@ -44,6 +45,9 @@ constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 constexpr int StatusBarHeight = 19;
 constexpr int StatusPanelWidth = 250;
+// The overview fills the sky blue below the buttons without touching them.
+constexpr int OverviewGap = 8;
+constexpr int OverviewBottomMargin = 6;
 
 const QString EndOfSceneHint = QStringLiteral("End of scene");
 const QString MarkableHint = QStringLiteral("Click to mark End of Scene");
@@ -150,6 +154,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     new StepKeys(this, PrevButton, NextButton);
     setTabOrder(PrevButton, NextButton);
     PrevButton->setFocus();
+
+    OverviewPanel = new OverviewStrip(ScrollBox1, OverviewBottomMargin);
+    OverviewPanel->setObjectName(QStringLiteral("OverviewPanel"));
+    connect(OverviewPanel, &OverviewStrip::SecondChosen, this, &TMainForm::GoToSecond);
 
     BuildMenus();
     AddNavigationKeys(this, {[this] { NextButtonClick(); }, [this] { PrevButtonClick(); }, [this] { GoToSecond(1); },
@@ -287,6 +295,7 @@ void TMainForm::FormShow() {
     PrevButton->move(NextButton->x() - PrevButton->width() - 2, PrevButton->y());
     FrameLabel->move(TimePanel->width() - FrameLabel->width() - 5, FrameLabel->y());
     SecondLabel->move(FrameLabel->x() - SecondLabel->width() - 4, SecondLabel->y());
+    OverviewPanel->Place(0, NextButton->y() + NextButton->height() + OverviewGap, TimePanel->width());
 
     resize(Panel9->width() + lastRow->width() + 10, lastRow->height() + lastRow->y() + StatusBarHeight + 150);
 }
@@ -343,6 +352,7 @@ void TMainForm::PopulateFrames() {
     if (gridChanged)
         ScrollBox1->update();
     editSteps_.SecondShown(Buffer, CurrentSecond);
+    OverviewPanel->Show(Buffer, CurrentSecond);
 }
 
 void TMainForm::PopulateBuffer() {
@@ -408,7 +418,9 @@ void TMainForm::GoToSecond1Click() {
 }
 
 void TMainForm::RecordSecondEdit(const char *stepName) {
-    if (editSteps_.RecordSecondEdit(stepName, CurrentSecond, StoredSpots()))
+    const EditSteps::SecondFrames stored = StoredSpots();
+    OverviewPanel->SecondEdited(CurrentSecond, stored);
+    if (editSteps_.RecordSecondEdit(stepName, CurrentSecond, stored))
         ShowHistory(History, Undo1, Redo1);
 }
 

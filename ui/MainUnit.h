@@ -18,6 +18,7 @@ class ClickableLabel;
 class QLabel;
 class QMenu;
 class QAction;
+class OverviewStrip;
 class QPushButton;
 class RememberingFileDialog;
 class SpotPanel;
@@ -54,6 +55,7 @@ public:
     QLabel *FrameLabel;
     QPushButton *PrevButton;
     QPushButton *NextButton;
+    OverviewStrip *OverviewPanel;
     QAction *Undo1;
     QAction *Redo1;
     QMenu *PopupMenu1;

@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The empty end is passed over in blocks of 1,024 bytes counted
         // back from the last second's end; a byte just before one counts.
         InUseCase{"ByteJustBeforeASkippedBlock",
-                  [](FrameBuffer &s) { s.Bytes()[OffsetOfSecond(LastSecond + 1) - 1024 - 1] = 1; }, LastSecond,
-                  1444},
+                  [](FrameBuffer &s) { s.Bytes()[OffsetOfSecond(LastSecond + 1) - 1024 - 1] = 1; }, LastSecond, 1444},
         InUseCase{"LaterSecondsAreNotLookedAt",
                   [](FrameBuffer &s) {
                       s.SetSwitch(FrameOf(12, 30), 1, true);
@@ -71,7 +70,8 @@ TEST(OverviewSpanTest, RoundsUpToWholeMinutesWithinTheScene) {
     const struct {
         int lastSecondInUse;
         int span;
-    } cases[] = {{0, 60}, {1, 60}, {60, 60}, {61, 120}, {200, 240}, {240, 240}, {1440, 1440}, {1441, 1455}, {1455, 1455}};
+    } cases[] = {{0, 60},    {1, 60},      {60, 60},     {61, 120},   {200, 240},
+                 {240, 240}, {1440, 1440}, {1441, 1455}, {1455, 1455}};
     for (const auto &c : cases)
         EXPECT_EQ(OverviewSpan(c.lastSecondInUse), c.span) << "last second in use " << c.lastSecondInUse;
 }
@@ -85,9 +85,9 @@ TEST(OverviewScaleTest, ColumnsAndSecondsOfTheWindowsStrip) {
         int column;
         int second;
     } atColumn[] = {
-        {60, 0, 1},       {60, 12, 1},        {60, 13, 2},     {60, 749, 60},     {240, 374, 120},
-        {240, 375, 121},  {240, 749, 240},    {1455, 749, 1454}, // second 1455 is narrower than a column
-        {1455, 0, 1},     {240, -1, 1},       {240, 750, 240}, {240, 10000, 240},
+        {60, 0, 1},      {60, 12, 1},     {60, 13, 2},     {60, 749, 60},
+        {240, 374, 120}, {240, 375, 121}, {240, 749, 240}, {1455, 749, 1454}, // second 1455 is narrower than a column
+        {1455, 0, 1},    {240, -1, 1},    {240, 750, 240}, {240, 10000, 240},
     };
     for (const auto &c : atColumn)
         EXPECT_EQ((OverviewScale{c.span, 750}.SecondAt(c.column)), c.second)
@@ -188,8 +188,8 @@ TEST(SummarizeColumnsTest, AFrameShowsInTheColumnItStartsIn) {
 // The overview kept current.
 
 SceneOverview::Change ShowSecondOf(SceneOverview &overview, const FrameBuffer &scene, int second) {
-    return overview.ShowSecond(second, std::span<const FrameRecord, SlotsPerSecond>(&scene.Frame(FrameOf(second, 1)),
-                                                                                     SlotsPerSecond));
+    return overview.ShowSecond(
+        second, std::span<const FrameRecord, SlotsPerSecond>(&scene.Frame(FrameOf(second, 1)), SlotsPerSecond));
 }
 
 TEST(SceneOverviewTest, AnEditInsideTheSpanRenewsOnlyItsColumns) {
@@ -276,8 +276,8 @@ TEST_P(SceneOverviewFollowsTest, RandomEditsAsIfSummarisedAfresh) {
         const int spanBefore = overview.Scale().span;
         const int lastInUse = LastSecondInUse(scene);
         // Mostly near the end of what is in use, where the span can move.
-        const int second = uniform(0, 2) == 0 ? uniform(1, LastSecond)
-                                              : std::clamp(lastInUse + uniform(-70, 70), 1, LastSecond);
+        const int second =
+            uniform(0, 2) == 0 ? uniform(1, LastSecond) : std::clamp(lastInUse + uniform(-70, 70), 1, LastSecond);
         const int slot = uniform(1, SlotsPerSecond);
         bool oneSecond = true;
         switch (uniform(0, 9)) {

@@ -1,0 +1,224 @@
+#include "OverviewStrip.h"
+
+#include "WindowLook.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Rows from the top: the ticks, then for each output a gap of the window's
+// sky blue above its band, and one more gap at the bottom.
+constexpr int TickRows = 5;
+enum RowKind { TickRow, GapRow, FirstBandRow };
+constexpr int RowKinds = FirstBandRow + scene::OutputCount;
+
+// The kind of each row of a strip of this height.
+std::vector<int> RowKindsOf(int height) {
+    std::vector<int> kinds(static_cast<std::size_t>(std::max(height, 0)), GapRow);
+    std::fill_n(kinds.begin(), std::min(TickRows, height), TickRow);
+    const int bandRows = height - TickRows - 1;
+    for (int band = 0; band < scene::OutputCount && bandRows > 0; ++band)
+        for (int y = TickRows + band * bandRows / scene::OutputCount + 1;
+             y < TickRows + (band + 1) * bandRows / scene::OutputCount; ++y)
+            kinds[std::size_t(y)] = FirstBandRow + band;
+    return kinds;
+}
+
+// White at level 0, the spots' yellow from 127 up, in a straight line between.
+QRgb LevelShade(int level) {
+    const int part = std::min(level, 127);
+    const auto channel = [part](int white, int yellow) {
+        return white + static_cast<int>(std::lround((yellow - white) * part / 127.0));
+    };
+    return qRgb(channel(look::White.red(), look::Yellow.red()), channel(look::White.green(), look::Yellow.green()),
+                channel(look::White.blue(), look::Yellow.blue()));
+}
+
+QRgb ColourOf(int kind, const scene::OverviewColumn &column, bool tick) {
+    if (column.marked)
+        return look::Red.rgb();
+    if (kind == TickRow)
+        return tick ? look::Black.rgb() : look::White.rgb();
+    if (kind == GapRow)
+        return look::SkyBlue.rgb();
+    const int output = kind - FirstBandRow + 1;
+    if (scene::IsLevelOutput(output))
+        return LevelShade(column.HighestLevel(output));
+    return column.SwitchOn(output) ? look::Blue.rgb() : look::White.rgb();
+}
+
+} // namespace
+
+OverviewStrip::OverviewStrip(QWidget *parent, int bottomMargin) : QWidget(parent), bottomMargin_(bottomMargin) {
+    // Opaque, it is left out when the grid above repaints the parent.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Scene overview"));
+    Redraw({{0, overview_.Scale().columns}, true});
+    parent->installEventFilter(this);
+}
+
+void OverviewStrip::Place(int left, int top, int width) {
+    setGeometry(left, top, width, height());
+    FitToParent();
+}
+
+void OverviewStrip::FitToParent() { resize(width(), std::max(0, parentWidget()->height() - bottomMargin_ - y())); }
+
+bool OverviewStrip::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        FitToParent();
+    return false;
+}
+
+void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond) {
+    Redraw(overview_.Show(scene));
+    MoveOutline(visibleSecond);
+}
+
+void OverviewStrip::SecondEdited(int second, std::span<const scene::FrameRecord, scene::SlotsPerSecond> frames) {
+    Redraw(overview_.ShowSecond(second, frames));
+}
+
+void OverviewStrip::resizeEvent(QResizeEvent *) {
+    if (overview_.Scale().columns != std::max(width(), 1))
+        Redraw(overview_.SetColumns(std::max(width(), 1)));
+    pictureStale_ = true;
+}
+
+void OverviewStrip::Redraw(const scene::SceneOverview::Change &change) {
+    if (change.rescaled) {
+        const scene::OverviewScale &scale = overview_.Scale();
+        const int every = scale.span == scene::SecondsPerMinute ? 10 : scene::SecondsPerMinute;
+        ticks_.assign(std::size_t(scale.columns), false);
+        for (int second = every; second < scale.span; second += every)
+            if (const int column = scale.FirstColumnOf(second + 1); column < scale.columns)
+                ticks_[std::size_t(column)] = true;
+        setAccessibleDescription(QStringLiteral("Seconds 1 to %1").arg(scale.span));
+        pictureStale_ = true;
+        update();
+        return;
+    }
+    if (change.columns.Empty())
+        return;
+    if (PictureIsCurrent())
+        DrawColumns(change.columns);
+    update(change.columns.first, 0, change.columns.Count(), height());
+}
+
+void OverviewStrip::MoveOutline(int visibleSecond) {
+    if (visibleSecond == visibleSecond_)
+        return;
+    update(OutlineRect());
+    visibleSecond_ = visibleSecond;
+    update(OutlineRect());
+}
+
+// A frame of one pixel just outside the columns that hold the visible second's
+// frames, so that even a second narrower than a column shows it; none when the
+// second lies beyond the span.
+QRect OverviewStrip::OutlineRect() const {
+    const scene::ColumnRange columns = overview_.Scale().ColumnsOfSeconds(visibleSecond_, visibleSecond_);
+    return columns.Empty() ? QRect() : QRect(columns.first - 1, 0, columns.Count() + 2, height());
+}
+
+bool OverviewStrip::PictureIsCurrent() const {
+    const qreal ratio = devicePixelRatioF();
+    return !pictureStale_ && picture_.devicePixelRatio() == ratio &&
+           picture_.size() == QSize(qRound(width() * ratio), qRound(height() * ratio));
+}
+
+void OverviewStrip::DrawPicture() {
+    const qreal ratio = devicePixelRatioF();
+    picture_ = QImage(qRound(width() * ratio), qRound(height() * ratio), QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(ratio);
+    pictureStale_ = false;
+    if (!picture_.isNull())
+        DrawColumns({0, overview_.Scale().columns});
+}
+
+// Writes the pixels directly: each kind of row is coloured once across the
+// columns, then copied to every device row of that kind. Whole logical
+// pixels map to whole device pixels, which keeps the picture sharp at any
+// density.
+void OverviewStrip::DrawColumns(scene::ColumnRange columns) {
+    const qreal ratio = picture_.devicePixelRatio();
+    const auto device = [ratio](int logical) { return qRound(logical * ratio); };
+    const int left = device(columns.first);
+    const int right = device(columns.end);
+    const std::vector<scene::OverviewColumn> &summary = overview_.Columns();
+    std::array<std::vector<QRgb>, RowKinds> rows;
+    for (int kind = 0; kind < RowKinds; ++kind) {
+        std::vector<QRgb> &row = rows[std::size_t(kind)];
+        row.resize(std::size_t(right - left));
+        for (int column = columns.first; column < columns.end; ++column)
+            std::fill(row.begin() + (device(column) - left), row.begin() + (device(column + 1) - left),
+                      ColourOf(kind, summary[std::size_t(column)], ticks_[std::size_t(column)]));
+    }
+    const std::vector<int> kinds = RowKindsOf(height());
+    for (int y = 0; y < height(); ++y) {
+        const std::vector<QRgb> &row = rows[std::size_t(kinds[std::size_t(y)])];
+        for (int deviceY = device(y); deviceY < device(y + 1) && deviceY < picture_.height(); ++deviceY)
+            std::copy(row.begin(), row.end(), reinterpret_cast<QRgb *>(picture_.scanLine(deviceY)) + left);
+    }
+}
+
+void OverviewStrip::paintEvent(QPaintEvent *event) {
+    if (!PictureIsCurrent())
+        DrawPicture();
+    QPainter painter(this);
+    const QRectF area = event->rect();
+    const qreal ratio = picture_.devicePixelRatio();
+    painter.drawImage(area, picture_,
+                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+    const QRect outline = OutlineRect();
+    if (outline.isNull())
+        return;
+    painter.fillRect(outline.left(), 0, outline.width(), 1, look::Black);
+    painter.fillRect(outline.left(), height() - 1, outline.width(), 1, look::Black);
+    painter.fillRect(outline.left(), 0, 1, height(), look::Black);
+    painter.fillRect(outline.right(), 0, 1, height(), look::Black);
+}
+
+void OverviewStrip::Choose(QPointF position) {
+    const int second = overview_.Scale().SecondAt(static_cast<int>(std::floor(position.x())));
+    if (second != visibleSecond_)
+        emit SecondChosen(second);
+}
+
+void OverviewStrip::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        Choose(event->position());
+}
+
+void OverviewStrip::mouseMoveEvent(QMouseEvent *event) {
+    if (event->buttons() & Qt::LeftButton)
+        Choose(event->position());
+}
+
+// The last move before the release may not have reached the strip.
+void OverviewStrip::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        Choose(event->position());
+}
+
+bool OverviewStrip::event(QEvent *event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const scene::OverviewScale &scale = overview_.Scale();
+    const int second = scale.SecondAt(help->pos().x());
+    // The tip stays while the pointer is over the same second.
+    const QRect columns(scale.FirstColumnOf(second), 0, scale.FirstColumnOf(second + 1) - scale.FirstColumnOf(second),
+                        height());
+    QToolTip::showText(help->globalPos(), QStringLiteral("Second %1").arg(second), this, columns);
+    return true;
+}

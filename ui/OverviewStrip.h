@@ -1,0 +1,64 @@
+#pragma once
+
+#include "FrameBuffer.h"
+#include "SceneOverview.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <span>
+#include <vector>
+
+// The whole scene at a glance: seconds 1 to the overview's span across, one
+// column a pixel, the eight outputs as bands in the grid's row order, marked
+// frames as red lines, minutes ticked along the top and the visible second
+// outlined. A press or a drag in it asks for the second under the pointer.
+class OverviewStrip final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY(OverviewStrip)
+public:
+    // Its bottom stays bottomMargin pixels above its parent's bottom.
+    OverviewStrip(QWidget *parent, int bottomMargin);
+
+    // One column for each pixel of width.
+    void Place(int left, int top, int width);
+
+    // The scene as the buffer holds it, and the second the grid shows.
+    void Show(const scene::FrameBuffer &scene, int visibleSecond);
+    // The frames of the visible second as the grid would store them now.
+    void SecondEdited(int second, std::span<const scene::FrameRecord, scene::SlotsPerSecond> frames);
+
+    const scene::SceneOverview &Overview() const { return overview_; }
+
+signals:
+    // A second other than the visible one was pointed at.
+    void SecondChosen(int second);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void Redraw(const scene::SceneOverview::Change &change);
+    void MoveOutline(int visibleSecond);
+    QRect OutlineRect() const;
+    void FitToParent();
+    void Choose(QPointF position);
+    bool PictureIsCurrent() const;
+    void DrawPicture();
+    void DrawColumns(scene::ColumnRange columns);
+
+    scene::SceneOverview overview_{1};
+    int visibleSecond_ = 1;
+    int bottomMargin_;
+    // The scene's columns, ticks and marks in device pixels; the outline is
+    // drawn over it, so that moving it redraws no column.
+    QImage picture_;
+    bool pictureStale_ = true;
+    std::vector<bool> ticks_;
+};
