@@ -2,6 +2,7 @@
 #include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
+#include "OverviewStrip.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 
@@ -126,6 +127,22 @@ private slots:
         form->PrevButtonClick();
         QCOMPARE(NameOf(6, 3), QStringLiteral("Output 6, slot 03: on"));
         QCOMPARE(NameOf(3, 9), QStringLiteral("Output 3, slot 09: off"));
+    }
+
+    // The overview names itself and the seconds it spans, which follow the
+    // scene as it is edited.
+    void overviewTellsTheSecondsItSpans() {
+        QAccessibleInterface *overview = QAccessible::queryAccessibleInterface(form->OverviewPanel);
+        QCOMPARE(overview->text(QAccessible::Name), QStringLiteral("Scene overview"));
+        QCOMPARE(overview->text(QAccessible::Description), QStringLiteral("Seconds 1 to 60"));
+        QVERIFY(!overview->state().focusable);
+        form->Buffer.SetSwitch(FrameOf(200, 1), 1, true);
+        form->PopulateFrames();
+        QCOMPARE(overview->text(QAccessible::Description), QStringLiteral("Seconds 1 to 240"));
+        form->CurrentSecond = 241;
+        form->PopulateFrames();
+        uitest::Click(uitest::SpotOf(*form, 8, 30));
+        QCOMPARE(overview->text(QAccessible::Description), QStringLiteral("Seconds 1 to 300"));
     }
 
     void rulerLabelsTellTheirSlotAndTheMark() {

@@ -1,4 +1,5 @@
 #include "MainUnit.h"
+#include "OverviewStrip.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -10,7 +11,7 @@
 
 // The window on a screen of twice the usual density (run with
 // QT_SCALE_FACTOR=2): twice the size in device pixels, every caption still
-// fitting, and the grid drawn on whole device pixels.
+// fitting, and the grid and the overview drawn on whole device pixels.
 class HighDensityTest : public QObject {
     Q_OBJECT
 
@@ -61,6 +62,42 @@ private slots:
             run = 0;
         }
         QCOMPARE(blueRun, 44);
+    }
+
+    // In the overview every device pixel is one of its own colours, and every
+    // stretch of one colour, across and down, covers whole logical pixels:
+    // single frames, a level, the mark, ticks and the outline among them.
+    void overviewStaysSharp() {
+        for (int second = 1; second <= 20; ++second)
+            for (int slot = 3; slot <= 30; slot += 3) {
+                form->Buffer.SetSwitch(scene::FrameOf(second, slot), 1, true);
+                form->Buffer.SetLevel(scene::FrameOf(second + 5, slot), 4, 127);
+            }
+        form->Buffer.MarkEndOfScene(30, 12);
+        form->CurrentSecond = 5;
+        form->PopulateFrames();
+        const QImage picture = form->OverviewPanel->grab().toImage();
+        QCOMPARE(picture.size(), 2 * form->OverviewPanel->size());
+        const std::set<QRgb> colours{look::White.rgb(), look::Blue.rgb(),  look::Yellow.rgb(),
+                                     look::Red.rgb(),   look::Black.rgb(), look::SkyBlue.rgb()};
+        const auto evenStretches = [&](int length, auto pixelAt, const char *along) {
+            int run = 0;
+            for (int i = 0; i < length; ++i) {
+                QVERIFY2(colours.count(pixelAt(i)), qPrintable(QStringLiteral("blended pixel at %1").arg(i)));
+                ++run;
+                if (i + 1 < length && pixelAt(i + 1) == pixelAt(i))
+                    continue;
+                QVERIFY2(run % 2 == 0,
+                         qPrintable(QStringLiteral("%1: a stretch of %2 ends at %3").arg(along).arg(run).arg(i)));
+                run = 0;
+            }
+        };
+        for (int y = 0; y < picture.height(); ++y)
+            evenStretches(
+                picture.width(), [&](int x) { return picture.pixel(x, y); }, "across");
+        for (int x = 0; x < picture.width(); ++x)
+            evenStretches(
+                picture.height(), [&](int y) { return picture.pixel(x, y); }, "down");
     }
 };
 
