@@ -3,7 +3,11 @@
 //     prints the first y in a column of pixels whose colour matches; fails if none does
 //   screen_probe colours X Y WIDTH HEIGHT
 //     prints each colour found in the rectangle as R,G,B, one a line, sorted
+//   screen_probe fingerprint X Y WIDTH HEIGHT
+//     prints a number that changes with any pixel of the rectangle, to tell
+//     whether it shows what it showed at another moment
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -16,7 +20,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: screen_probe first X FROM_Y TO_Y R,G,B | colours X Y WIDTH HEIGHT\n");
+    std::fprintf(
+        stderr,
+        "usage: screen_probe first X FROM_Y TO_Y R,G,B | colours X Y WIDTH HEIGHT | fingerprint X Y WIDTH HEIGHT\n");
     return 2;
 }
 
@@ -43,8 +49,14 @@ int main(int argc, char *argv[]) {
             }
         return 1;
     }
+    const QImage area = Screen()
+                            .copy(x, arguments[3].toInt(), arguments[4].toInt(), arguments[5].toInt())
+                            .convertToFormat(QImage::Format_RGB32);
+    if (arguments[1] == QLatin1String("fingerprint")) {
+        std::printf("%zu\n", std::size_t(qHashBits(area.constBits(), std::size_t(area.sizeInBytes()))));
+        return 0;
+    }
     if (arguments[1] == QLatin1String("colours")) {
-        const QImage area = Screen().copy(x, arguments[3].toInt(), arguments[4].toInt(), arguments[5].toInt());
         std::set<std::tuple<int, int, int>> colours;
         for (int y = 0; y < area.height(); ++y)
             for (int column = 0; column < area.width(); ++column) {
