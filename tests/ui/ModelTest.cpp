@@ -6,6 +6,8 @@
 #include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
+#include "OverviewStrip.h"
+#include "SceneSummary.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -83,17 +86,21 @@ public:
             }
         }
     }
-    void Store() {
+    void Store() { StoreInto(frames); }
+    // The visible second's spots stored into a scene's bytes.
+    void StoreInto(Bytes &scene) const {
         for (int slot = 1; slot <= Slots; ++slot) {
-            const int frame = FrameOf(second, slot);
+            const auto byteOf = [&](int index) -> std::uint8_t & {
+                return scene[std::size_t(3 * (FrameOf(second, slot) - 1) + index)];
+            };
             for (int row = 1; row <= Rows; ++row) {
                 const Spot &spot = grid[row][slot];
                 if (IsLevelRow(row))
-                    ByteOf(frame, row - 2) = spot.colour == Colour::Yellow ? std::uint8_t(spot.tag & 0xFF) : 0;
+                    byteOf(row - 2) = spot.colour == Colour::Yellow ? std::uint8_t(spot.tag & 0xFF) : 0;
                 else if (spot.colour == Colour::Blue)
-                    ByteOf(frame, 0) |= BitOf(row);
+                    byteOf(0) |= BitOf(row);
                 else
-                    ByteOf(frame, 0) &= std::uint8_t(~BitOf(row));
+                    byteOf(0) &= std::uint8_t(~BitOf(row));
             }
         }
     }
@@ -235,6 +242,23 @@ public:
         Store();
         second = target;
         Show();
+    }
+    // The scene as Save would write it, with the visible second stored.
+    Bytes AsStored() const {
+        Bytes stored = frames;
+        StoreInto(stored);
+        return stored;
+    }
+    // The seconds the overview shows, 1 to this: the last second with any
+    // byte set, rounded up to whole minutes, at least one, at most the last second.
+    int OverviewSpan() const {
+        const Bytes scene = AsStored();
+        int last = 0;
+        for (int frame = FrameOf(1, 1); frame <= FrameOf(LastSecond, Slots); ++frame)
+            if (scene[std::size_t(3 * (frame - 1))] || scene[std::size_t(3 * (frame - 1) + 1)] ||
+                scene[std::size_t(3 * (frame - 1) + 2)])
+                last = frame / 30;
+        return std::min(std::max(1, (last + 59) / 60) * 60, LastSecond);
     }
     int FirstMarkedSecond() {
         for (int frame = FrameOf(1, 1); frame <= FrameOf(LastSecond, Slots); ++frame)
@@ -525,6 +549,29 @@ private:
         }
     }
 
+    // A click, or a press and a drag, in the overview.
+    void PointAtOverview() {
+        QWindow *window = form->windowHandle();
+        const auto at = [this](int x) { return uitest::InWindow(form->OverviewPanel, QPoint(x, 20)); };
+        const auto secondAt = [this](int x) {
+            const int span = model.OverviewSpan();
+            return std::clamp(x * span / 750 + 1, 1, span);
+        };
+        const auto goTo = [this](int second) {
+            if (second != model.second)
+                model.GoTo(second);
+        };
+        int x = Uniform(0, 749);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(x));
+        goTo(secondAt(x));
+        for (int moves = Uniform(0, 2); moves > 0; --moves) {
+            x = Uniform(-50, 800);
+            QTest::mouseMove(window, at(x));
+            goTo(secondAt(x));
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(x));
+    }
+
     void Compare() {
         QVERIFY2(form->FrameLabel->text() == QStringLiteral("%1").arg(model.second, 5, 10, QLatin1Char('0')),
                  qPrintable(Where() + ": second display " + form->FrameLabel->text()));
@@ -561,6 +608,18 @@ private:
                 ++comparedSpots;
             }
         }
+        // The overview shows the scene as Save would write it.
+        const Bytes stored = model.AsStored();
+        scene::FrameBuffer scene;
+        std::copy(stored.begin(), stored.end(), scene.Bytes().begin());
+        const scene::OverviewScale scale{model.OverviewSpan(), 750};
+        const scene::SceneOverview &overview = form->OverviewPanel->Overview();
+        QVERIFY2(overview.Scale() == scale, qPrintable(Where() + QStringLiteral(": the overview spans %1 seconds, "
+                                                                                "the model %2")
+                                                                     .arg(overview.Scale().span)
+                                                                     .arg(scale.span)));
+        QVERIFY2(overview.Columns() == scene::SummarizeColumns(scene, scale),
+                 qPrintable(Where() + ": the overview's columns differ from the model's scene"));
     }
 
 private slots:
@@ -604,7 +663,7 @@ private slots:
         qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
 
         // Weighted like a real session: mostly spot edits, some stepping, few file commands.
-        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1, 10, 1, 4};
+        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1, 10, 1, 4, 4};
         std::discrete_distribution<int> pick(weights.begin(), weights.end());
         for (int action = 0; action < actions; ++action) {
             const int row = Uniform(1, Rows);
@@ -670,6 +729,9 @@ private slots:
                 break;
             case 13:
                 GoToSecond();
+                break;
+            case 15:
+                PointAtOverview();
                 break;
             default:
                 NavigationKey();
