@@ -1,6 +1,7 @@
 // Measures the editor's hot paths against a physical floor measured in the
 // same run (see PairedComparison.h).
 #include "MainUnit.h"
+#include "OverviewStrip.h"
 #include "PairedComparison.h"
 #include "SceneFile.h"
 #include "SpotPanel.h"
@@ -14,6 +15,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -84,6 +87,47 @@ const scene::FrameBuffer &FullScene() {
         return buffer;
     }();
     return full;
+}
+
+// The same, in use only up to second 700: its overview spans half as many
+// seconds, so showing the two in turn rescales the overview every time.
+const scene::FrameBuffer &ShorterFullScene() {
+    static const scene::FrameBuffer shorter = [] {
+        scene::FrameBuffer buffer = FullScene();
+        std::fill(buffer.Bytes().begin() + std::ptrdiff_t(scene::OffsetOfSecond(701)), buffer.Bytes().end(), 0);
+        return buffer;
+    }();
+    return shorter;
+}
+
+// Every column of the overview summarised and drawn again, and painted.
+void OverviewDrawnWhole() {
+    static bool shorter = false;
+    shorter = !shorter;
+    form->OverviewPanel->Show(shorter ? ShorterFullScene() : FullScene(), form->CurrentSecond);
+    form->OverviewPanel->repaint();
+}
+
+// What a spot click asks of the overview in a show of four minutes: the
+// visible second's new frames, one switch toggled, and the paint of the
+// column that changed.
+void OverviewAfterClick() {
+    [[maybe_unused]] static const bool shown = [] {
+        form->Buffer.Clear();
+        FillAlternatingSeconds(form->Buffer);
+        form->Buffer.MarkEndOfScene(200, 1);
+        form->CurrentSecond = 3;
+        form->PopulateFrames();
+        QCoreApplication::sendPostedEvents(form, QEvent::UpdateRequest);
+        return true;
+    }();
+    static bool on = false;
+    on = !on;
+    std::array<scene::FrameRecord, scene::SlotsPerSecond> frames;
+    std::copy_n(&form->Buffer.Frame(scene::FrameOf(form->CurrentSecond, 1)), frames.size(), frames.begin());
+    scene::SetSwitch(frames[8], 6, on);
+    form->OverviewPanel->SecondEdited(form->CurrentSecond, frames);
+    QCoreApplication::sendPostedEvents(form, QEvent::UpdateRequest);
 }
 
 void NewWithHistory() {
@@ -187,6 +231,8 @@ int main(int argc, char *argv[]) {
         {"click with its step", "click, no history", ClickWithHistory, ClickWithoutHistory, 1.2},
         {"New of a full scene, step", "New, no history", NewWithHistory, NewWithoutHistory, 1.2},
         {"undo/redo of that New", "one grid repaint", UndoOrRedoNew, GridRepaint, 1.2},
+        {"overview drawn whole", "one grid repaint", OverviewDrawnWhole, GridRepaint, 1.0},
+        {"overview after a click", "one grid repaint", OverviewAfterClick, GridRepaint, 0.2},
         {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},
         {"save (crash-safe, durable)", "plain write + fsync", SaveScene, SyncedPlainWrite, 0},
         {"load", "plain read", LoadScene, PlainRead, 1.5},

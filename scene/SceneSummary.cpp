@@ -1,6 +1,7 @@
 #include "SceneSummary.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace scene {
@@ -120,12 +121,36 @@ ColumnRange OverviewScale::ColumnsOfSeconds(int first, int last) const {
 OverviewColumn SummarizeColumn(const FrameBuffer &scene, const OverviewScale &scale, int column) {
     const FrameRecord *frame = &scene.Frame(scale.FirstFrameOf(column));
     const FrameRecord *end = frame + (scale.FirstFrameOf(column + 1) - scale.FirstFrameOf(column));
-    // Free of branches: when the span changes, every column of a whole scene
-    // is summarised again inside one undo, load or edit.
+    // When the span changes, every column of a whole scene is summarised
+    // again inside one undo, load or edit. So sixteen frames at a time go
+    // through the same operations on every byte, which the compiler turns
+    // into a few vector instructions; which bytes count for what is sorted
+    // out at the end.
+    constexpr int chunkFrames = 16;
+    constexpr std::size_t lanes = chunkFrames * sizeof(FrameRecord);
+    std::array<std::uint8_t, lanes> any{};
+    std::array<std::uint8_t, lanes> highest{};
+    std::array<std::uint8_t, lanes> both{}; // bit 2 where a byte has bits 2 and 3 set
+    for (; end - frame >= chunkFrames; frame += chunkFrames) {
+        // A copy, which the sums cannot alias as they could the scene's bytes.
+        std::array<std::uint8_t, lanes> chunk;
+        std::memcpy(chunk.data(), frame, lanes);
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            any[lane] |= chunk[lane];
+            highest[lane] = std::max(highest[lane], chunk[lane]);
+            both[lane] = static_cast<std::uint8_t>(both[lane] | (chunk[lane] & (chunk[lane] >> 1)));
+        }
+    }
     unsigned bits = 0;
-    unsigned marks = 0; // bit 2 wherever both end-of-scene bits are set
+    unsigned marks = 0;
     std::uint8_t out3 = 0;
     std::uint8_t out4 = 0;
+    for (std::size_t lane = 0; lane < lanes; lane += sizeof(FrameRecord)) {
+        bits |= any[lane + offsetof(FrameRecord, OutputBits)];
+        marks |= both[lane + offsetof(FrameRecord, OutputBits)];
+        out3 = std::max(out3, highest[lane + offsetof(FrameRecord, Out3Level)]);
+        out4 = std::max(out4, highest[lane + offsetof(FrameRecord, Out4Level)]);
+    }
     for (; frame != end; ++frame) {
         bits |= frame->OutputBits;
         marks |= frame->OutputBits & (frame->OutputBits >> 1);

@@ -32,27 +32,41 @@ std::vector<int> RowKindsOf(int height) {
     return kinds;
 }
 
-// White at level 0, the spots' yellow from 127 up, in a straight line between.
-QRgb LevelShade(int level) {
-    const int part = std::min(level, 127);
-    const auto channel = [part](int white, int yellow) {
-        return white + static_cast<int>(std::lround((yellow - white) * part / 127.0));
-    };
-    return qRgb(channel(look::White.red(), look::Yellow.red()), channel(look::White.green(), look::Yellow.green()),
-                channel(look::White.blue(), look::Yellow.blue()));
-}
+// The window's colours as pixels, and a shade for every level: white at 0,
+// the spots' yellow from 127 up, in a straight line between. Made once, as a
+// whole strip takes thousands of them.
+struct Pixels {
+    QRgb white = look::White.rgb();
+    QRgb blue = look::Blue.rgb();
+    QRgb red = look::Red.rgb();
+    QRgb black = look::Black.rgb();
+    QRgb gap = look::SkyBlue.rgb();
+    std::array<QRgb, 256> levels{};
 
-QRgb ColourOf(int kind, const scene::OverviewColumn &column, bool tick) {
+    Pixels() {
+        for (int level = 0; level < int(levels.size()); ++level) {
+            const double part = std::min(level, 127) / 127.0;
+            const auto channel = [part](int white, int yellow) {
+                return white + static_cast<int>(std::lround((yellow - white) * part));
+            };
+            levels[std::size_t(level)] =
+                qRgb(channel(look::White.red(), look::Yellow.red()), channel(look::White.green(), look::Yellow.green()),
+                     channel(look::White.blue(), look::Yellow.blue()));
+        }
+    }
+};
+
+QRgb ColourOf(const Pixels &pixels, int kind, const scene::OverviewColumn &column, bool tick) {
     if (column.marked)
-        return look::Red.rgb();
+        return pixels.red;
     if (kind == TickRow)
-        return tick ? look::Black.rgb() : look::White.rgb();
+        return tick ? pixels.black : pixels.white;
     if (kind == GapRow)
-        return look::SkyBlue.rgb();
+        return pixels.gap;
     const int output = kind - FirstBandRow + 1;
     if (scene::IsLevelOutput(output))
-        return LevelShade(column.HighestLevel(output));
-    return column.SwitchOn(output) ? look::Blue.rgb() : look::White.rgb();
+        return pixels.levels[std::size_t(column.HighestLevel(output))];
+    return column.SwitchOn(output) ? pixels.blue : pixels.white;
 }
 
 } // namespace
@@ -138,8 +152,11 @@ bool OverviewStrip::PictureIsCurrent() const {
 
 void OverviewStrip::DrawPicture() {
     const qreal ratio = devicePixelRatioF();
-    picture_ = QImage(qRound(width() * ratio), qRound(height() * ratio), QImage::Format_RGB32);
-    picture_.setDevicePixelRatio(ratio);
+    const QSize size(qRound(width() * ratio), qRound(height() * ratio));
+    if (picture_.size() != size || picture_.devicePixelRatio() != ratio) {
+        picture_ = QImage(size, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(ratio);
+    }
     pictureStale_ = false;
     if (!picture_.isNull())
         DrawColumns({0, overview_.Scale().columns});
@@ -153,15 +170,17 @@ void OverviewStrip::DrawColumns(scene::ColumnRange columns) {
     const qreal ratio = picture_.devicePixelRatio();
     const auto device = [ratio](int logical) { return qRound(logical * ratio); };
     const int left = device(columns.first);
-    const int right = device(columns.end);
-    const std::vector<scene::OverviewColumn> &summary = overview_.Columns();
     std::array<std::vector<QRgb>, RowKinds> rows;
-    for (int kind = 0; kind < RowKinds; ++kind) {
-        std::vector<QRgb> &row = rows[std::size_t(kind)];
-        row.resize(std::size_t(right - left));
-        for (int column = columns.first; column < columns.end; ++column)
-            std::fill(row.begin() + (device(column) - left), row.begin() + (device(column + 1) - left),
-                      ColourOf(kind, summary[std::size_t(column)], ticks_[std::size_t(column)]));
+    for (std::vector<QRgb> &row : rows)
+        row.resize(std::size_t(device(columns.end) - left));
+    static const Pixels pixels;
+    const std::vector<scene::OverviewColumn> &summary = overview_.Columns();
+    for (int column = columns.first, from = 0; column < columns.end; ++column) {
+        const int to = device(column + 1) - left;
+        for (int kind = 0; kind < RowKinds; ++kind)
+            std::fill(rows[std::size_t(kind)].begin() + from, rows[std::size_t(kind)].begin() + to,
+                      ColourOf(pixels, kind, summary[std::size_t(column)], ticks_[std::size_t(column)]));
+        from = to;
     }
     const std::vector<int> kinds = RowKindsOf(height());
     for (int y = 0; y < height(); ++y) {

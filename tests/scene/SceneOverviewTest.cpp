@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -182,6 +183,34 @@ TEST(SummarizeColumnsTest, AFrameShowsInTheColumnItStartsIn) {
     EXPECT_EQ(columns[0].switches, 0x01);
     EXPECT_EQ(columns[1].switches, 0x02);
     EXPECT_EQ(columns[2].switches, 0x00);
+}
+
+// Random scenes, with marks and stray mark bits at every place of a
+// column, read frame by frame through the buffer's own accessors.
+TEST(SummarizeColumnsTest, AgreesWithReadingEveryFrame) {
+    std::mt19937 random(7u);
+    FrameBuffer scene;
+    for (auto &byte : scene.Bytes()) {
+        const int roll = std::uniform_int_distribution<int>(0, 99)(random);
+        byte = roll < 90 ? 0 : static_cast<std::uint8_t>(std::uniform_int_distribution<int>(1, 255)(random));
+    }
+    for (const OverviewScale scale :
+         {OverviewScale{60, 750}, OverviewScale{1455, 750}, OverviewScale{240, 13}, OverviewScale{1455, 7}}) {
+        const std::vector<OverviewColumn> columns = SummarizeColumns(scene, scale);
+        for (int column = 0; column < scale.columns; ++column) {
+            OverviewColumn expected;
+            for (int frame = scale.FirstFrameOf(column); frame < scale.FirstFrameOf(column + 1); ++frame) {
+                for (int output = 1; output <= OutputCount; ++output)
+                    if (!IsLevelOutput(output) && scene.SwitchOn(frame, output))
+                        expected.switches |= SwitchMask(output);
+                expected.out3Level = std::max(expected.out3Level, scene.Level(frame, 3));
+                expected.out4Level = std::max(expected.out4Level, scene.Level(frame, 4));
+                expected.marked = expected.marked || scene.IsMarked(frame);
+            }
+            ASSERT_EQ(columns[std::size_t(column)], expected)
+                << "span " << scale.span << ", " << scale.columns << " columns, column " << column;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
