@@ -55,7 +55,9 @@ void StepAndRepaint() {
     form->repaint();
 }
 
-// The floor of every edit: the ruler and the eight rows painted once.
+// The floor of every edit: the ruler and the eight rows painted once. A
+// repaint first paints whatever else of the window waits to be painted, so
+// the overview's share of an edit falls on the measured side.
 void GridRepaint() {
     form->TimePanel->repaint();
     for (auto *row : form->OutPanel)

@@ -1,9 +1,36 @@
-// Saves a picture of the editor's window as it looks after start, for the docs.
+// Saves a picture of the editor's window for the docs: a short show loaded
+// and its twelfth second in the grid, so that the grid and the overview
+// below it both have something to show.
 #include "MainUnit.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QTest>
+
+namespace {
+
+// About three minutes: a beat, a chase over outputs 5 to 8, two fades on the
+// level outputs and a pause, with the end of the scene marked at second 200.
+void CraftShow(scene::FrameBuffer &show) {
+    using scene::FrameOf;
+    for (int second = 1; second <= 200; ++second) {
+        const bool pause = second > 120 && second <= 140;
+        for (int slot = 1; slot <= scene::SlotsPerSecond && !pause; ++slot) {
+            const int frame = FrameOf(second, slot);
+            show.SetSwitch(frame, 1, second <= 90 && slot <= 8);
+            show.SetSwitch(frame, 2, second > 30 && second <= 170 && slot % 15 < 5);
+            const int rise = (second - 1) % 60;
+            show.SetLevel(frame, 3, static_cast<std::uint8_t>(second <= 120 ? rise * 127 / 59 : 0));
+            show.SetLevel(frame, 4, static_cast<std::uint8_t>(second > 140 ? (200 - second) * 2 + 7 : 0));
+            const int chase = 5 + (second * scene::SlotsPerSecond + slot) / 8 % 4;
+            if (second > 60)
+                show.SetSwitch(frame, chase, true);
+        }
+    }
+    show.MarkEndOfScene(200, 1);
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
@@ -15,5 +42,9 @@ int main(int argc, char *argv[]) {
     MainForm.show();
     if (!QTest::qWaitForWindowExposed(&MainForm))
         return 1;
+    CraftShow(MainForm.Buffer);
+    MainForm.PopulateFrames();
+    for (int step = 1; step < 72; ++step)
+        MainForm.NextButtonClick();
     return MainForm.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }
