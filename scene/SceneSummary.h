@@ -19,7 +19,6 @@ struct OutputSummary {
 struct SceneSummary {
     std::vector<int> markedFrames;
     int lastSecondInUse = 0; // as LastSecondInUse tells it
-
     std::array<OutputSummary, OutputCount> outputs{};
     // Frames that belong to no second and hold anything: 1 to 29, and the
     // frames after the last second.

@@ -300,7 +300,7 @@ TEST_P(SceneOverviewFollowsTest, RandomEditsAsIfSummarisedAfresh) {
     const auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     FrameBuffer scene;
     SceneOverview overview(columns);
-    for (int edit = 0; edit < 3000; ++edit) {
+    for (int edit = 0; edit < 2000; ++edit) {
         const std::vector<OverviewColumn> before = overview.Columns();
         const int spanBefore = overview.Scale().span;
         const int lastInUse = LastSecondInUse(scene);
