@@ -6,11 +6,12 @@
 #include "ClickableLabel.h"
 #include "Controls.h"
 #include "EditSteps.h"
+#include "FadeDialog.h"
 #include "FileDialogs.h"
-#include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "PointerRouting.h"
 #include "SceneFile.h"
+#include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "StepKeys.h"
 #include "WindowLook.h"
@@ -195,6 +196,22 @@ void TMainForm::BuildMenus() {
     Redo1 = addItem(edit, "Redo1", QString(), &TMainForm::Redo1Click);
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
+    addItem(edit, "CopySecond1", QStringLiteral("&Copy Second"), &TMainForm::CopySecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addItem(edit, "PasteSecond1", QStringLiteral("&Paste Second"), &TMainForm::PasteSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    PasteRepeatedly1 =
+        addItem(edit, "PasteRepeatedly1", QStringLiteral("Paste Repea&tedly..."), &TMainForm::PasteRepeatedly1Click);
+    PasteRepeatedly1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    addItem(edit, "ClearSecond1", QStringLiteral("C&lear Second"), &TMainForm::ClearSecond1Click)
+        ->setShortcut(QKeySequence(Qt::Key_Delete));
+    addItem(edit, "InsertSecond1", QStringLiteral("&Insert Second"), &TMainForm::InsertSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    addItem(edit, "DeleteSecond1", QStringLiteral("&Delete Second"), &TMainForm::DeleteSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    addItem(edit, "Fade1", QStringLiteral("&Fade..."), &TMainForm::Fade1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    edit->addSeparator();
     addItem(edit, "GoToSecond1", QStringLiteral("&Go to Second..."), &TMainForm::GoToSecond1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     ShowHistory(History, Undo1, Redo1);
@@ -370,6 +387,8 @@ EditSteps::SecondFrames TMainForm::StoredSpots() const {
 
 void TMainForm::ShowSecond() {
     FrameLabel->setText(controls::ZeroPadded(CurrentSecond, 5));
+    // No second follows the last one to paste into.
+    PasteRepeatedly1->setEnabled(CurrentSecond < scene::LastSecond);
     PopulateFrames();
 }
 
@@ -403,8 +422,71 @@ void TMainForm::GoToSecond(int second) {
 }
 
 void TMainForm::GoToSecond1Click() {
-    if (const int second = GoToSecondDialog::Ask(this, CurrentSecond))
+    if (const int second = SecondDialog::Ask(this, GoToSecondQuestion(CurrentSecond)))
         GoToSecond(second);
+}
+
+void TMainForm::EditScene(const char *stepName, const std::function<void(scene::FrameBuffer &)> &edit) {
+    PopulateBuffer();
+    const scene::FrameBuffer before = Buffer;
+    edit(Buffer);
+    RecordSceneChange(stepName, before, CurrentSecond);
+    PopulateFrames();
+}
+
+std::optional<scene::SecondFrames> TMainForm::SecondOnClipboard() {
+    const std::optional<scene::SecondFrames> second = Clipboard.Take();
+    if (!second) {
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                        QStringLiteral("The clipboard holds no second of a scene."), QMessageBox::Ok, this);
+        box.exec();
+    }
+    return second;
+}
+
+void TMainForm::CopySecond1Click() {
+    PopulateBuffer();
+    Clipboard.Put(scene::FramesOfSecond(Buffer, CurrentSecond));
+}
+
+void TMainForm::PasteSecond1Click() {
+    PopulateBuffer();
+    if (const auto second = SecondOnClipboard())
+        EditScene(steps::PasteStep, [&](scene::FrameBuffer &scene) {
+            scene::PasteOutputs(scene, CurrentSecond, CurrentSecond, *second);
+        });
+}
+
+void TMainForm::PasteRepeatedly1Click() {
+    if (CurrentSecond >= scene::LastSecond)
+        return;
+    PopulateBuffer();
+    const auto second = SecondOnClipboard();
+    if (!second)
+        return;
+    if (const int last = SecondDialog::Ask(this, LastSecondToFillQuestion(CurrentSecond)))
+        EditScene(steps::PasteRepeatedlyStep,
+                  [&](scene::FrameBuffer &scene) { scene::PasteOutputs(scene, CurrentSecond, last, *second); });
+}
+
+void TMainForm::ClearSecond1Click() {
+    EditScene(steps::ClearStep,
+              [this](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, CurrentSecond, CurrentSecond); });
+}
+
+void TMainForm::InsertSecond1Click() {
+    EditScene(steps::InsertStep, [this](scene::FrameBuffer &scene) { scene::InsertSeconds(scene, CurrentSecond); });
+}
+
+void TMainForm::DeleteSecond1Click() {
+    EditScene(steps::DeleteStep, [this](scene::FrameBuffer &scene) { scene::DeleteSeconds(scene, CurrentSecond); });
+}
+
+void TMainForm::Fade1Click() {
+    PopulateBuffer();
+    if (const auto fade = FadeDialog::Ask(this, CurrentSecond))
+        EditScene(steps::FadeStep,
+                  [&](scene::FrameBuffer &scene) { scene::Fade(scene, fade->output, fade->from, fade->to); });
 }
 
 void TMainForm::RecordSecondEdit(const char *stepName) {

@@ -3,9 +3,9 @@
 // that it shows what an independent reference model of the editor, with a
 // history of its own, says it must show. Replay a failure with MODEL_TEST_SEED.
 #include "FileDialogs.h"
-#include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
+#include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -493,7 +493,7 @@ private:
         const bool cancel = Uniform(0, 4) == 0;
         const int target = Uniform(1, LastSecond);
         bool answered = false;
-        uitest::WhenModal<GoToSecondDialog>([&](GoToSecondDialog *dialog) {
+        uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
             answered = true;
             QTest::keyClicks(dialog->SecondBox, QString::number(target));
             QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
