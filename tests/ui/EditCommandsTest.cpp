@@ -69,10 +69,22 @@ private:
         Key(Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(form->CurrentSecond, second);
     }
-    // The scene as Save would write it.
+    // The scene as Save would write it: the buffer with the visible second
+    // as its spots show it, read without storing them, so that a command
+    // that forgets to store them first shows.
     scene::FrameBuffer Stored() const {
-        form->PopulateBuffer();
-        return form->Buffer;
+        scene::FrameBuffer scene = form->Buffer;
+        for (int slot = 1; slot <= 30; ++slot) {
+            scene::FrameRecord &record = scene.Frame(FrameOf(form->CurrentSecond, slot));
+            for (int row = 1; row <= 8; ++row) {
+                const SpotPanel *spot = Spot(row, slot);
+                if (row == 3 || row == 4)
+                    scene::SetLevel(record, row, spot->Color() == look::Yellow ? std::uint8_t(spot->Tag()) : 0);
+                else
+                    scene::SetSwitch(record, row, spot->Color() == look::Blue);
+            }
+        }
+        return scene;
     }
     void ExpectChaseIn(const scene::FrameBuffer &scene, int second) {
         for (int slot = 1; slot <= 30; ++slot) {
