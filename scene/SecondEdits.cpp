@@ -138,7 +138,7 @@ void ClearSeconds(FrameBuffer &scene, int first, int last) { PasteOutputs(scene,
 
 void InsertSeconds(FrameBuffer &scene, int at, int count) {
     RequireSeconds(at, at);
-    RequireInRange(at + count - 1, at, LastSecond, "second");
+    RequireInRange(count, 1, LastSecond - at + 1, "count");
     const std::size_t moved = (LastSecond - at - count + 1) * SecondByteCount;
     std::memmove(SecondBytes(scene, at + count), SecondBytes(scene, at), moved);
     std::memset(SecondBytes(scene, at), 0, std::size_t(count) * SecondByteCount);
@@ -146,7 +146,7 @@ void InsertSeconds(FrameBuffer &scene, int at, int count) {
 
 void DeleteSeconds(FrameBuffer &scene, int at, int count) {
     RequireSeconds(at, at);
-    RequireInRange(at + count - 1, at, LastSecond, "second");
+    RequireInRange(count, 1, LastSecond - at + 1, "count");
     const std::size_t moved = (LastSecond - at - count + 1) * SecondByteCount;
     std::memmove(SecondBytes(scene, at), SecondBytes(scene, at + count), moved);
     std::memset(SecondBytes(scene, LastSecond - count + 1), 0, std::size_t(count) * SecondByteCount);

@@ -46,8 +46,8 @@ public:
     // Records what an edit of the visible second changed, given what its
     // spots store now; true when that was a step.
     bool RecordSecondEdit(std::string_view stepName, int second, const SecondFrames &stored);
-    // The buffer with the visible second as its spots store it.
-    scene::FrameBuffer SceneAsStored(const scene::FrameBuffer &buffer, int second) const;
+    // Copies the buffer, with the visible second as its spots store it, into into.
+    void SceneAsStored(const scene::FrameBuffer &buffer, int second, scene::FrameBuffer &into) const;
 
 private:
     scene::SceneHistory &history_;

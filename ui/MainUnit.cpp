@@ -324,9 +324,10 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
 }
 
 void TMainForm::PopulateFrames() {
-    // The grid is repainted once at the end: hundreds of separate spot
-    // updates would cost more than the repaint itself.
-    bool gridChanged = false;
+    // Each row is repainted once at the end, and only if it changed:
+    // hundreds of separate spot updates would cost more than the repaint
+    // itself, and the rest of the second view never changes here.
+    std::array<bool, scene::OutputCount> rowChanged{};
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
         const int frame = scene::FrameOf(CurrentSecond, slot);
         const bool marked = Buffer.IsMarked(frame);
@@ -346,19 +347,20 @@ void TMainForm::PopulateFrames() {
         for (int row = 1; row <= scene::OutputCount; ++row) {
             SpotPanel *spot = spots_[row - 1][slot - 1];
             if (!scene::IsLevelOutput(row)) {
-                gridChanged |= spot->AssignColor(Buffer.SwitchOn(frame, row) ? look::Blue : look::White);
+                rowChanged[row - 1] |= spot->AssignColor(Buffer.SwitchOn(frame, row) ? look::Blue : look::White);
                 continue;
             }
             const int level = Buffer.Level(frame, row);
             const QString text = level != 0 ? QString::number(level) : QString();
             spot->SetTag(level);
             spot->SetHint(text);
-            gridChanged |= spot->AssignColor(level != 0 ? look::Yellow : look::White);
-            gridChanged |= spot->AssignCaption(text);
+            rowChanged[row - 1] |= spot->AssignColor(level != 0 ? look::Yellow : look::White);
+            rowChanged[row - 1] |= spot->AssignCaption(text);
         }
     }
-    if (gridChanged)
-        ScrollBox1->update();
+    for (int row = 1; row <= scene::OutputCount; ++row)
+        if (rowChanged[row - 1])
+            OutPanel[row - 1]->update();
     editSteps_.SecondShown(Buffer, CurrentSecond);
 }
 
@@ -409,9 +411,9 @@ void TMainForm::TimeLabelClick(QObject *sender) {
     // Store first: the refresh below would otherwise drop the visible edits.
     PopulateBuffer();
     // Marking clears the mark wherever it was, so the whole scene may change.
-    const scene::FrameBuffer before = Buffer;
+    sceneBefore_ = Buffer;
     Buffer.MarkEndOfScene(CurrentSecond, slot);
-    RecordSceneChange(steps::EndOfSceneStep, before, CurrentSecond);
+    RecordSceneChange(steps::EndOfSceneStep, sceneBefore_, CurrentSecond);
     PopulateFrames();
 }
 
@@ -428,9 +430,9 @@ void TMainForm::GoToSecond1Click() {
 
 void TMainForm::EditScene(const char *stepName, const std::function<void(scene::FrameBuffer &)> &edit) {
     PopulateBuffer();
-    const scene::FrameBuffer before = Buffer;
+    sceneBefore_ = Buffer;
     edit(Buffer);
-    RecordSceneChange(stepName, before, CurrentSecond);
+    RecordSceneChange(stepName, sceneBefore_, CurrentSecond);
     PopulateFrames();
 }
 
@@ -651,7 +653,7 @@ void TMainForm::Load1Click() {
     QString path;
     if (!OpenDialog1->Run(path))
         return;
-    const scene::FrameBuffer before = editSteps_.SceneAsStored(Buffer, CurrentSecond);
+    editSteps_.SceneAsStored(Buffer, CurrentSecond, sceneBefore_);
     try {
         scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
     } catch (const scene::SceneFileError &error) {
@@ -663,7 +665,7 @@ void TMainForm::Load1Click() {
     ShowSecond();
     CurrentFileName = path;
     SetStatusText(path);
-    RecordSceneChange(steps::LoadStep, before, 1, fileBefore);
+    RecordSceneChange(steps::LoadStep, sceneBefore_, 1, fileBefore);
 }
 
 void TMainForm::Save1Click() {
@@ -687,14 +689,14 @@ void TMainForm::SaveAs1Click() {
 }
 
 void TMainForm::N2Click() {
-    const scene::FrameBuffer before = editSteps_.SceneAsStored(Buffer, CurrentSecond);
+    editSteps_.SceneAsStored(Buffer, CurrentSecond, sceneBefore_);
     const scene::FileState fileBefore = CurrentFile();
     Buffer.Clear();
     CurrentSecond = 1;
     ShowSecond();
     CurrentFileName.clear();
     SetStatusText(QString());
-    RecordSceneChange(steps::NewStep, before, 1, fileBefore);
+    RecordSceneChange(steps::NewStep, sceneBefore_, 1, fileBefore);
 }
 
 void TMainForm::Exit1Click() {

@@ -96,6 +96,10 @@ public:
     void InsertSecond1Click();
     void DeleteSecond1Click();
     void Fade1Click();
+    // What each Edit command does once its dialog, if any, has been answered:
+    // stores the visible second, changes the scene, records that as one step
+    // and shows the result.
+    void EditScene(const char *stepName, const std::function<void(scene::FrameBuffer &)> &edit);
 
     // Every change of the scene, for Undo and Redo. Its steps are changes
     // of the scene as it would be with the visible second stored; the buffer
@@ -128,9 +132,6 @@ private:
     void RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
                            std::optional<scene::FileState> fileBefore = {});
     void ShowStep(const scene::StepOutcome &outcome);
-    // An Edit command: stores the visible second, changes the scene, records
-    // that as one step and shows the result.
-    void EditScene(const char *stepName, const std::function<void(scene::FrameBuffer &)> &edit);
     // The second on the clipboard; tells the user when there is none.
     std::optional<scene::SecondFrames> SecondOnClipboard();
     scene::FileState CurrentFile() const;
@@ -149,4 +150,8 @@ private:
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
     EditSteps editSteps_{History};
+    // The scene before a change of many seconds, for its step. One block
+    // serves every change: a fresh one would cost a page fault for every
+    // 4 KiB of it, more than the copy itself.
+    scene::FrameBuffer sceneBefore_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -186,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadRangeCase{"InsertAtZero", [](FrameBuffer &s) { InsertSeconds(s, 0); }},
                     BadRangeCase{"InsertPastTheEnd", [](FrameBuffer &s) { InsertSeconds(s, LastSecond, 2); }},
                     BadRangeCase{"InsertNone", [](FrameBuffer &s) { InsertSeconds(s, 5, 0); }},
+                    BadRangeCase{"InsertEndlessly", [](FrameBuffer &s) { InsertSeconds(s, 5, INT_MAX); }},
+                    BadRangeCase{"DeleteEndlessly", [](FrameBuffer &s) { DeleteSeconds(s, 5, INT_MAX); }},
                     BadRangeCase{"DeleteAfterTheLast", [](FrameBuffer &s) { DeleteSeconds(s, LastSecond + 1); }},
                     BadRangeCase{"DeletePastTheEnd", [](FrameBuffer &s) { DeleteSeconds(s, 2, LastSecond); }},
                     BadRangeCase{"CopyBackwardsRange", [](FrameBuffer &s) { CopySeconds(s, 5, 4, 10); }},
