@@ -264,6 +264,24 @@ int Export(const std::string &path, const std::string &format, bool all, const s
     return 0;
 }
 
+// A whole scene file, its filler bytes zero, as the editor saves it; a named
+// file is replaced all at once.
+void WriteScene(const std::string &output, const scene::FrameBuffer &scene) {
+    if (output == StandardStream) {
+        WriteOutput(output, [&](std::ostream &out) {
+            const auto bytes = scene.Bytes();
+            out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+            out.write("\0\0", 2);
+        });
+        return;
+    }
+    try {
+        scene::WriteSceneFile(output, scene);
+    } catch (const scene::SceneFileError &error) {
+        throw ToolError{"cannot write '" + output + "': " + error.what()};
+    }
+}
+
 Bytes ReadText(const std::string &path) {
     Input text = ReadInput(path, LongestText + 1);
     if (text.bytes.size() > LongestText)
@@ -283,19 +301,7 @@ int Import(const std::string &path, const std::string &format, const std::string
                   << '\n';
         return 2;
     }
-    if (output == StandardStream) {
-        WriteOutput(output, [&](std::ostream &out) {
-            const auto bytes = scene.Bytes();
-            out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-            out.write("\0\0", 2);
-        });
-        return 0;
-    }
-    try {
-        scene::WriteSceneFile(output, scene);
-    } catch (const scene::SceneFileError &error) {
-        throw ToolError{"cannot write '" + output + "': " + error.what()};
-    }
+    WriteScene(output, scene);
     return 0;
 }
 
