@@ -62,7 +62,7 @@ struct Input {
 std::string ShownName(const std::string &path) { return path == StandardStream ? "<stdin>" : path; }
 
 ToolError ReadError(const std::string &path, int error) {
-    return ToolError{"cannot read '" + path + "': " + std::strerror(error)};
+    return ToolError{"cannot read '" + ShownName(path) + "': " + std::strerror(error)};
 }
 
 // Closes a descriptor the tool opened itself; standard input stays open.

@@ -1,5 +1,6 @@
 #include "FadeDialog.h"
 
+#include "TypedNumbers.h"
 #include "WindowLook.h"
 
 #include <QComboBox>
@@ -94,6 +95,8 @@ FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
                         ToSlotBox, ToLevelBox,    OkButton,    CancelButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    typedNumbers_ =
+        new TypedNumbers(this, {FromSecondBox, FromSlotBox, FromLevelBox, ToSecondBox, ToSlotBox, ToLevelBox});
     OutputBox->setFocus();
 }
 
@@ -108,4 +111,9 @@ std::optional<FadeChoice> FadeDialog::Ask(QWidget *parent, int visibleSecond) {
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Choice();
+}
+
+void FadeDialog::accept() {
+    if (typedNumbers_->AllTaken())
+        QDialog::accept();
 }

@@ -9,6 +9,7 @@
 class QComboBox;
 class QPushButton;
 class QSpinBox;
+class TypedNumbers;
 
 // What Fade asks for: the output and the two ends of the line.
 struct FadeChoice {
@@ -40,4 +41,10 @@ public:
 
     // The fade chosen with OK or Enter; nothing when the user cancelled.
     static std::optional<FadeChoice> Ask(QWidget *parent, int visibleSecond);
+
+    // Closes only when every box holds a number it can take.
+    void accept() override;
+
+private:
+    TypedNumbers *typedNumbers_;
 };

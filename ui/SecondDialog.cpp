@@ -1,6 +1,7 @@
 #include "SecondDialog.h"
 
 #include "FrameBuffer.h"
+#include "TypedNumbers.h"
 #include "WindowLook.h"
 
 #include <QDialogButtonBox>
@@ -54,6 +55,7 @@ SecondDialog::SecondDialog(QWidget *parent, const SecondQuestion &question)
     layout->addRow(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    typedNumbers_ = new TypedNumbers(this, {SecondBox});
     SecondBox->setFocus();
     SecondBox->selectAll();
 }
@@ -65,4 +67,9 @@ int SecondDialog::Ask(QWidget *parent, const SecondQuestion &question) {
     // A number typed but not yet confirmed by the box counts as typed.
     dialog.SecondBox->interpretText();
     return dialog.SecondBox->value();
+}
+
+void SecondDialog::accept() {
+    if (typedNumbers_->AllTaken())
+        QDialog::accept();
 }

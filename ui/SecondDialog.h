@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QSpinBox;
+class TypedNumbers;
 
 // What a SecondDialog asks: a caption, the label of its box and the seconds
 // the answer may be, with the one it starts at.
@@ -33,4 +34,10 @@ public:
 
     // The second chosen with OK or Enter; 0 when the user cancelled.
     static int Ask(QWidget *parent, const SecondQuestion &question);
+
+    // Closes only on a number the box can take.
+    void accept() override;
+
+private:
+    TypedNumbers *typedNumbers_;
 };

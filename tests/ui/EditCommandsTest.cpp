@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QtTest>
@@ -211,8 +212,10 @@ private slots:
         QTest::newRow("three more") << 10 << 13 << false << 13;
         QTest::newRow("to the end") << 1450 << 1455 << false << 1455;
         QTest::newRow("next only, as offered") << 1454 << 0 << false << 1455;
-        QTest::newRow("below the range is the lowest") << 20 << 3 << false << 21;
         QTest::newRow("cancelled") << 10 << 13 << true << 0;
+        // A number below the range may be the start of one in it; Enter
+        // leaves the dialog open on it instead of taking another number.
+        QTest::newRow("below the range, Enter, then Escape") << 100 << 5 << true << 0;
     }
     void pasteRepeatedlyFillsThroughTheChosenSecond() {
         QFETCH(int, visible);
@@ -223,6 +226,7 @@ private slots:
         clipboard = Chase(QStringLiteral(","), QStringLiteral("\n"), true);
         int lowest = 0, highest = 0, offered = 0;
         bool asked = false;
+        bool stayedOpen = true;
         uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
             asked = true;
             lowest = dialog->SecondBox->minimum();
@@ -230,10 +234,16 @@ private slots:
             offered = dialog->SecondBox->value();
             if (typed)
                 QTest::keyClicks(dialog->SecondBox, QString::number(typed));
+            if (typed && typed <= visible) {
+                QTest::keyClick(dialog->SecondBox, Qt::Key_Return);
+                stayedOpen = dialog->isVisible() &&
+                             dialog->SecondBox->findChild<QLineEdit *>()->selectedText() == QString::number(typed);
+            }
             QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
         });
         Key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(asked);
+        QVERIFY2(stayedOpen, "Enter on a number below the range closed the dialog");
         QCOMPARE(lowest, visible + 1);
         QCOMPARE(highest, 1455);
         QCOMPARE(offered, visible + 1);
@@ -336,6 +346,37 @@ private slots:
         QCOMPARE(tabOrder, (QStringList{"OutputBox", "FromSecondBox", "FromSlotBox", "FromLevelBox", "ToSecondBox",
                                         "ToSlotBox", "ToLevelBox", "OkButton", "CancelButton"}));
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo"));
+    }
+
+    // An emptied box holds no level: Enter leaves the dialog open on it,
+    // and so does OK after the box was left empty.
+    void fadeWaitsForEveryBoxToHoldANumber_data() {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("a click on OK") << true;
+    }
+    void fadeWaitsForEveryBoxToHoldANumber() {
+        QFETCH(bool, byMouse);
+        bool stayedOpen = false;
+        uitest::WhenModal<FadeDialog>([&](FadeDialog *dialog) {
+            dialog->ToLevelBox->setFocus();
+            dialog->ToLevelBox->selectAll();
+            QTest::keyClick(dialog->ToLevelBox, Qt::Key_Backspace);
+            if (byMouse)
+                uitest::Click(dialog->OkButton);
+            else
+                QTest::keyClick(dialog->ToLevelBox, Qt::Key_Return);
+            stayedOpen = dialog->isVisible() && QApplication::focusWidget() == dialog->ToLevelBox &&
+                         dialog->ToLevelBox->text().isEmpty();
+            QTest::keyClicks(dialog->ToLevelBox, QStringLiteral("0"));
+            QTest::keyClick(dialog->ToLevelBox, Qt::Key_Return);
+        });
+        form->Buffer.Frame(FrameOf(2, 30)).Out3Level = 99;
+        Show(2);
+        Key(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(stayedOpen);
+        QCOMPARE(int(Stored().Level(FrameOf(2, 30), 3)), 0);
+        QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo Fade"));
     }
 
     // Typed into the dialog as a user types: the values are read when OK is pressed.
