@@ -28,7 +28,10 @@ bool TypedNumbers::AllTaken() {
 }
 
 bool TypedNumbers::eventFilter(QObject *watched, QEvent *event) {
-    auto *box = static_cast<QAbstractSpinBox *>(watched);
+    // A box being destroyed is a box no longer: it still loses the focus.
+    auto *box = qobject_cast<QAbstractSpinBox *>(watched);
+    if (!box)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();

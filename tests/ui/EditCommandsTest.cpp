@@ -330,6 +330,8 @@ private slots:
         QStringList offered;
         QStringList tabOrder;
         uitest::WhenModal<FadeDialog>([&](FadeDialog *dialog) {
+            // The focus is the dialog's once it is the active window.
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
             offered << dialog->OutputBox->currentText();
             for (QSpinBox *box : {dialog->FromSecondBox, dialog->FromSlotBox, dialog->FromLevelBox, dialog->ToSecondBox,
                                   dialog->ToSlotBox, dialog->ToLevelBox})
@@ -359,6 +361,7 @@ private slots:
         QFETCH(bool, byMouse);
         bool stayedOpen = false;
         uitest::WhenModal<FadeDialog>([&](FadeDialog *dialog) {
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
             dialog->ToLevelBox->setFocus();
             dialog->ToLevelBox->selectAll();
             QTest::keyClick(dialog->ToLevelBox, Qt::Key_Backspace);
