@@ -124,6 +124,45 @@ put "$expected" 276 02   # frame 93, second 3 slot 4: output 2
 put "$expected" 278 5a   # and output 4 at level 90
 wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after pasting a spreadsheet's text wrote other bytes"
 
+step="Paste Repeatedly: a number below the range keeps the dialog open, then seconds 3 to 5"
+xdotool windowfocus --sync "$window"
+# Real key events, as a keyboard gives them: xdotool's events sent to the
+# window itself, Shift among them, left the next dialog deaf to typing
+# after a file dialog had been used.
+xdotool key ctrl+shift+v
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Paste Repeatedly$' | head -1) || true
+[ -n "$dialog" ] || fail "the Paste Repeatedly dialog did not appear"
+xdotool windowfocus --sync "$dialog"   # a desktop gives a new dialog the focus
+sleep 0.5
+xdotool type --delay 40 "2"
+xdotool key Return
+sleep 0.5
+xdotool search --onlyvisible --name '^Paste Repeatedly$' >/dev/null || fail "Enter on 2, below the range 4 to 1455, closed the dialog"
+xdotool key ctrl+a
+xdotool type --delay 40 "5"
+xdotool key Return
+wait_until 5 bash -c "! xdotool search --onlyvisible --name '^Paste Repeatedly$' >/dev/null" || fail "the dialog stayed open on 5"
+put "$expected" 366 02   # frame 123, second 4 slot 4: output 2
+put "$expected" 368 5a   # and output 4 at level 90
+put "$expected" 456 02   # frame 153, second 5 slot 4
+put "$expected" 458 5a
+
+step="Fade: Ctrl+F and Enter fade output 3 over the visible second from 0 to 127"
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+f
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Fade$' | head -1) || true
+[ -n "$dialog" ] || fail "the Fade dialog did not appear"
+xdotool windowfocus --sync "$dialog"
+sleep 0.5
+xdotool key Return
+wait_until 5 bash -c "! xdotool search --onlyvisible --name '^Fade$' >/dev/null" || fail "Enter left the Fade dialog open"
+for slot in $(seq 1 30); do
+  # Second 3 slot k is frame 89 + k; the level on the line, halves up.
+  put "$expected" $(((89 + slot - 1) * 3 + 1)) "$(printf %02x $(((2 * 127 * (slot - 1) + 29) / 58)))"
+done
+file_menu s
+wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after Paste Repeatedly and Fade wrote other bytes"
+
 step="exiting"
 exit_editor
 echo "real window test passed: edits by X input and the clipboard saved and read back byte for byte"

@@ -215,7 +215,7 @@ private slots:
         QTest::newRow("cancelled") << 10 << 13 << true << 0;
         // A number below the range may be the start of one in it; Enter
         // leaves the dialog open on it instead of taking another number.
-        QTest::newRow("below the range, Enter, then Escape") << 100 << 5 << true << 0;
+        QTest::newRow("below the range, Enter, then in it") << 100 << 5 << false << 103;
     }
     void pasteRepeatedlyFillsThroughTheChosenSecond() {
         QFETCH(int, visible);
@@ -238,6 +238,7 @@ private slots:
                 QTest::keyClick(dialog->SecondBox, Qt::Key_Return);
                 stayedOpen = dialog->isVisible() &&
                              dialog->SecondBox->findChild<QLineEdit *>()->selectedText() == QString::number(typed);
+                QTest::keyClicks(dialog->SecondBox, QString::number(filledThrough));
             }
             QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
         });
