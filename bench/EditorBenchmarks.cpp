@@ -4,6 +4,7 @@
 #include "OverviewStrip.h"
 #include "PairedComparison.h"
 #include "SceneFile.h"
+#include "SecondEdits.h"
 #include "SpotPanel.h"
 #include "WindowLook.h"
 
@@ -19,6 +20,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -55,13 +57,16 @@ void StepAndRepaint() {
     form->repaint();
 }
 
-// The floor of every edit: the ruler and the eight rows painted once. A
-// repaint first paints whatever else of the window waits to be painted, so
-// the overview's share of an edit falls on the measured side.
+// The floor of every edit: the ruler and the eight rows painted once.
+// One repaint of the whole region, as the event loop paints it: each
+// panel's repaint() would also paint what is waiting to be painted, so an
+// edit that changed the rows would have them painted twice. For the same
+// reason the overview's share of an edit falls on the measured side.
 void GridRepaint() {
-    form->TimePanel->repaint();
+    QRegion grid(form->TimePanel->geometry());
     for (auto *row : form->OutPanel)
-        row->repaint();
+        grid += row->geometry();
+    form->ScrollBox1->repaint(grid);
 }
 
 SpotPanel *ClickedSpot() { return qobject_cast<SpotPanel *>(form->FindComponent(QStringLiteral("Out6TimeSpot9"))); }
@@ -156,6 +161,70 @@ void UndoOrRedoNew() {
     GridRepaint();
 }
 
+// The floor of the heaviest Edit commands: every byte of the scene moved
+// once, and the grid painted once.
+void MemmoveAndGridRepaint() {
+    static std::vector<std::uint8_t> bytes(scene::BufferBytes + 90, 1);
+    std::memmove(bytes.data() + 90, bytes.data(), scene::BufferBytes);
+    benchmark::DoNotOptimize(bytes.data());
+    GridRepaint();
+}
+
+// Insert and Delete at second 1 in turn, so that each moves a full scene.
+void InsertOrDelete() {
+    static bool insert = false;
+    insert = !insert;
+    form->CurrentSecond = 1;
+    if (insert)
+        form->InsertSecond1Click();
+    else
+        form->DeleteSecond1Click();
+    GridRepaint();
+}
+
+// As in a long session: a full scene, and a history at its byte bound, whose
+// oldest steps give their memory to the new ones. Until then each step's
+// memory is new to the process, and every 4 KiB of it costs a page fault.
+void FillSceneAndHistory() {
+    form->Buffer = FullScene();
+    form->CurrentSecond = 1;
+    form->PopulateFrames();
+    const std::size_t stepBytes = 2 * scene::BufferBytes;
+    for (std::size_t held = 0; held < scene::SceneHistory::DefaultMaxBytes + 8 * stepBytes; held += stepBytes)
+        InsertOrDelete();
+}
+
+void InsertOrDeleteFirstSecond() {
+    static const bool filled = (FillSceneAndHistory(), true);
+    benchmark::DoNotOptimize(filled);
+    InsertOrDelete();
+}
+
+// Paste Repeatedly from second 1 through the last, of two seconds in turn,
+// so that each changes every second.
+void PasteThroughTheLastSecond() {
+    static bool first = true;
+    static const scene::SecondFrames seconds[2] = {scene::FramesOfSecond(FullScene(), 1),
+                                                   scene::FramesOfSecond(FullScene(), 2)};
+    const scene::SecondFrames &pasted = seconds[first ? 0 : 1];
+    first = !first;
+    form->CurrentSecond = 1;
+    form->EditScene("Paste Repeatedly",
+                    [&](scene::FrameBuffer &scene) { scene::PasteOutputs(scene, 1, scene::LastSecond, pasted); });
+    GridRepaint();
+}
+
+// A fade of output 3 over every second, up and down in turn.
+void FadeAcrossAllSeconds() {
+    static bool up = true;
+    const scene::FadeEnd dark{1, 1, 0};
+    const scene::FadeEnd bright{scene::LastSecond, scene::SlotsPerSecond, scene::HighestFadeLevel};
+    form->EditScene("Fade",
+                    [&](scene::FrameBuffer &scene) { scene::Fade(scene, 3, up ? dark : bright, up ? bright : dark); });
+    up = !up;
+    GridRepaint();
+}
+
 std::string InFolder(const char *name) { return (folder / name).string(); }
 
 void SyncedPlainWrite() {
@@ -235,6 +304,9 @@ int main(int argc, char *argv[]) {
         {"undo/redo of that New", "one grid repaint", UndoOrRedoNew, GridRepaint, 1.2},
         {"overview drawn whole", "one grid repaint", OverviewDrawnWhole, GridRepaint, 1.0},
         {"overview after a click", "one grid repaint", OverviewAfterClick, GridRepaint, 0.2},
+        {"insert/delete second 1, step", "memmove + repaint", InsertOrDeleteFirstSecond, MemmoveAndGridRepaint, 1.5},
+        {"paste through 1455, step", "memmove + repaint", PasteThroughTheLastSecond, MemmoveAndGridRepaint, 1.5},
+        {"fade of all seconds, step", "memmove + repaint", FadeAcrossAllSeconds, MemmoveAndGridRepaint, 1.5},
         {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},
         {"save (crash-safe, durable)", "plain write + fsync", SaveScene, SyncedPlainWrite, 0},
         {"load", "plain read", LoadScene, PlainRead, 1.5},

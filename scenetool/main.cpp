@@ -5,6 +5,7 @@
 #include "SceneRender.h"
 #include "SceneSummary.h"
 #include "SceneText.h"
+#include "SecondEdits.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -14,14 +15,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,7 +62,7 @@ struct Input {
 std::string ShownName(const std::string &path) { return path == StandardStream ? "<stdin>" : path; }
 
 ToolError ReadError(const std::string &path, int error) {
-    return ToolError{"cannot read '" + path + "': " + std::strerror(error)};
+    return ToolError{"cannot read '" + ShownName(path) + "': " + std::strerror(error)};
 }
 
 // Closes a descriptor the tool opened itself; standard input stays open.
@@ -264,6 +270,24 @@ int Export(const std::string &path, const std::string &format, bool all, const s
     return 0;
 }
 
+// A whole scene file, its filler bytes zero, as the editor saves it; a named
+// file is replaced all at once.
+void WriteScene(const std::string &output, const scene::FrameBuffer &scene) {
+    if (output == StandardStream) {
+        WriteOutput(output, [&](std::ostream &out) {
+            const auto bytes = scene.Bytes();
+            out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+            out.write("\0\0", 2);
+        });
+        return;
+    }
+    try {
+        scene::WriteSceneFile(output, scene);
+    } catch (const scene::SceneFileError &error) {
+        throw ToolError{"cannot write '" + output + "': " + error.what()};
+    }
+}
+
 Bytes ReadText(const std::string &path) {
     Input text = ReadInput(path, LongestText + 1);
     if (text.bytes.size() > LongestText)
@@ -283,19 +307,7 @@ int Import(const std::string &path, const std::string &format, const std::string
                   << '\n';
         return 2;
     }
-    if (output == StandardStream) {
-        WriteOutput(output, [&](std::ostream &out) {
-            const auto bytes = scene.Bytes();
-            out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-            out.write("\0\0", 2);
-        });
-        return 0;
-    }
-    try {
-        scene::WriteSceneFile(output, scene);
-    } catch (const scene::SceneFileError &error) {
-        throw ToolError{"cannot write '" + output + "': " + error.what()};
-    }
+    WriteScene(output, scene);
     return 0;
 }
 
@@ -334,6 +346,125 @@ int Render(const std::string &path, const std::string &output, std::optional<int
     return 0;
 }
 
+// The arguments of the edit commands arrive as text and are checked before
+// any file is read, so that a mistake leaves every file as it was. Each
+// message names the option and repeats its text as typed.
+
+// A whole number, or nothing. One too large for an int stays beyond every
+// range instead of being refused as no number.
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || end != text.data() + text.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        return text.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return error == std::errc() ? std::optional<int>(value) : std::nullopt;
+}
+
+// Two whole numbers either side of the first separator, as in 4-7, 12:5 or 0,127.
+std::optional<std::pair<int, int>> NumberPair(std::string_view text, char separator) {
+    const std::size_t at = text.find(separator);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const auto first = WholeNumber(text.substr(0, at));
+    const auto second = WholeNumber(text.substr(at + 1));
+    if (!first || !second)
+        return std::nullopt;
+    return std::pair{*first, *second};
+}
+
+bool Within(int value, int lowest, int highest) { return value >= lowest && value <= highest; }
+
+std::string Span(int lowest, int highest) { return std::to_string(lowest) + " to " + std::to_string(highest); }
+
+ToolError OptionError(const std::string &option, const std::string &text, const std::string &problem) {
+    return ToolError{option + " " + text + " " + problem};
+}
+
+struct SecondRange {
+    int first;
+    int last;
+};
+
+// S or S-E.
+SecondRange RangeOption(const std::string &option, const std::string &text) {
+    auto range = NumberPair(text, '-');
+    if (const auto one = WholeNumber(text); !range && one)
+        range = {*one, *one};
+    if (!range)
+        throw OptionError(option, text, "is not a second or a range of seconds, expected S or S-E such as 4-7");
+    const auto [first, last] = *range;
+    if (!Within(first, 1, scene::LastSecond) || !Within(last, 1, scene::LastSecond))
+        throw OptionError(option, text, "is outside " + Span(1, scene::LastSecond));
+    if (last < first)
+        throw OptionError(option, text,
+                          "runs backwards, expected the earlier second first, as in " + std::to_string(last) + "-" +
+                              std::to_string(first));
+    return {first, last};
+}
+
+int SecondOption(const std::string &option, const std::string &text) {
+    const auto second = WholeNumber(text);
+    if (!second)
+        throw OptionError(option, text, "is not a second, expected a number from " + Span(1, scene::LastSecond));
+    if (!Within(*second, 1, scene::LastSecond))
+        throw OptionError(option, text, "is outside " + Span(1, scene::LastSecond));
+    return *second;
+}
+
+// How many seconds or copies: 1 or more.
+int CountOption(const std::string &option, const std::string &text) {
+    const auto count = WholeNumber(text);
+    if (!count)
+        throw OptionError(option, text, "is not a number, expected a whole number of 1 or more");
+    if (*count < 1)
+        throw OptionError(option, text, "is below 1, expected a whole number of 1 or more");
+    return *count;
+}
+
+// Insert and delete refuse a count that reaches past the last second, as
+// the scene's own edits do.
+int CountFromOption(const std::string &countText, int at) {
+    const int count = CountOption("--count", countText);
+    const int fitting = scene::LastSecond - at + 1;
+    if (count > fitting)
+        throw OptionError("--count", countText,
+                          "from second " + std::to_string(at) + " runs past " + std::to_string(scene::LastSecond) +
+                              ", expected at most " + std::to_string(fitting));
+    return count;
+}
+
+int LevelOutputOption(const std::string &text) {
+    const auto output = WholeNumber(text);
+    if (!output || !scene::IsLevelOutput(*output))
+        throw OptionError("--output", text, "is not an output with a level, expected 3 or 4");
+    return *output;
+}
+
+// S:K, second S slot K; the level comes from --levels.
+scene::FadeEnd FadeEndOption(const std::string &option, const std::string &text, int level) {
+    const auto end = NumberPair(text, ':');
+    if (!end)
+        throw OptionError(option, text, "is not a second and a slot, expected S:K such as 12:5");
+    if (!Within(end->first, 1, scene::LastSecond))
+        throw OptionError(option, text, "has a second outside " + Span(1, scene::LastSecond));
+    if (!Within(end->second, 1, scene::SlotsPerSecond))
+        throw OptionError(option, text, "has a slot outside " + Span(1, scene::SlotsPerSecond));
+    return {end->first, end->second, level};
+}
+
+// A,B: the level at --from, then at --to.
+std::pair<int, int> LevelsOption(const std::string &text) {
+    const auto levels = NumberPair(text, ',');
+    if (!levels)
+        throw OptionError("--levels", text, "is not two levels, expected A,B such as 0,127");
+    for (const int level : {levels->first, levels->second})
+        if (!Within(level, 0, scene::HighestFadeLevel))
+            throw OptionError("--levels", text, "has a level outside " + Span(0, scene::HighestFadeLevel));
+    return *levels;
+}
+
 // What the command line asked for.
 struct Options {
     std::string file;
@@ -344,7 +475,69 @@ struct Options {
     bool json = false;
     std::optional<int> from;
     std::optional<int> to;
+    // The edit commands' arguments as typed.
+    std::string seconds;
+    std::string copyTo;
+    std::string times = "1";
+    std::string at;
+    std::string count = "1";
+    std::string levelOutput;
+    std::string fadeFrom;
+    std::string fadeTo;
+    std::string levels;
 };
+
+// Reads a scene, changes it and writes it whole. -o may name the file read:
+// it is read to the end before the save replaces it. The filler bytes come
+// out zero whatever the input held, as from every save of the editor.
+int EditScene(const Options &options, const std::function<void(scene::FrameBuffer &)> &edit) {
+    scene::FrameBuffer scene;
+    scene::ReadSceneImage(ReadScene(options.file).bytes, scene);
+    edit(scene);
+    WriteScene(options.output, scene);
+    return 0;
+}
+
+int Copy(const Options &options) {
+    const auto [first, last] = RangeOption("--seconds", options.seconds);
+    const int to = SecondOption("--to", options.copyTo);
+    const int times = CountOption("--times", options.times);
+    const int length = last - first + 1;
+    const std::int64_t copied = std::int64_t(length) * times;
+    if (to + copied - 1 > scene::LastSecond)
+        throw OptionError("--to", options.copyTo,
+                          "with " + Count(length, "second") + " copied " + options.times +
+                              (times == 1 ? " time" : " times") + " runs past " + std::to_string(scene::LastSecond) +
+                              (copied <= scene::LastSecond
+                                   ? ", expected --to at most " + std::to_string(scene::LastSecond - copied + 1)
+                                   : ", expected at most " + std::to_string(scene::LastSecond) + " seconds in all"));
+    return EditScene(options, [&](scene::FrameBuffer &scene) { scene::CopySeconds(scene, first, last, to, times); });
+}
+
+int Clear(const Options &options) {
+    const auto [first, last] = RangeOption("--seconds", options.seconds);
+    return EditScene(options, [&](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, first, last); });
+}
+
+int Insert(const Options &options) {
+    const int at = SecondOption("--at", options.at);
+    const int count = CountFromOption(options.count, at);
+    return EditScene(options, [&](scene::FrameBuffer &scene) { scene::InsertSeconds(scene, at, count); });
+}
+
+int Delete(const Options &options) {
+    const int at = SecondOption("--at", options.at);
+    const int count = CountFromOption(options.count, at);
+    return EditScene(options, [&](scene::FrameBuffer &scene) { scene::DeleteSeconds(scene, at, count); });
+}
+
+int FadeLevels(const Options &options) {
+    const int output = LevelOutputOption(options.levelOutput);
+    const auto [fromLevel, toLevel] = LevelsOption(options.levels);
+    const scene::FadeEnd from = FadeEndOption("--from", options.fadeFrom, fromLevel);
+    const scene::FadeEnd to = FadeEndOption("--to", options.fadeTo, toLevel);
+    return EditScene(options, [&](scene::FrameBuffer &scene) { scene::Fade(scene, output, from, to); });
+}
 
 void AddInfo(CLI::App &app, Options &options, std::function<int()> &command) {
     CLI::App *info = app.add_subcommand("info", "Summarises a scene file: size, end of scene, use of each output");
@@ -388,8 +581,86 @@ void AddRender(CLI::App &app, Options &options, std::function<int()> &command) {
     render->callback([&] { command = [&] { return Render(options.file, options.output, options.from, options.to); }; });
 }
 
+// The edit commands: a scene file in, the changed scene out through -o.
+CLI::App *AddEdit(CLI::App &app, Options &options, std::function<int()> &command, const std::string &name,
+                  const std::string &description, const std::string &outputNames, int (*edit)(const Options &)) {
+    CLI::App *editing = app.add_subcommand(name, description);
+    editing->add_option("FILE", options.file, "scene file to change")->required();
+    editing->add_option(outputNames, options.output, "scene file to write, which may be FILE itself")->required();
+    editing->callback([&options, &command, edit] { command = [&options, edit] { return edit(options); }; });
+    return editing;
+}
+
+void AddCopy(CLI::App &app, Options &options, std::function<int()> &command) {
+    CLI::App *copy = AddEdit(app, options, command, "copy",
+                             "Copies the outputs of seconds onto later or earlier ones, end-of-scene marks left "
+                             "where they are",
+                             "-o,--output", Copy);
+    copy->add_option("--seconds", options.seconds, "seconds to copy, S or S-E, as they were before the command")
+        ->required();
+    copy->add_option("--to", options.copyTo, "the first second to copy onto")->required();
+    copy->add_option("--times", options.times, "how many copies, one after another (default 1)");
+}
+
+void AddClear(CLI::App &app, Options &options, std::function<int()> &command) {
+    CLI::App *clear = AddEdit(app, options, command, "clear",
+                              "Switches every output of seconds off, end-of-scene marks left", "-o,--output", Clear);
+    clear->add_option("--seconds", options.seconds, "seconds to clear, S or S-E")->required();
+}
+
+void AddInsert(CLI::App &app, Options &options, std::function<int()> &command) {
+    CLI::App *insert = AddEdit(app, options, command, "insert",
+                               "Inserts empty seconds; the later ones move later and the last ones drop off the end",
+                               "-o,--output", Insert);
+    insert->add_option("--at", options.at, "the second the first empty one takes")->required();
+    insert->add_option("--count", options.count, "how many seconds (default 1)");
+}
+
+void AddDelete(CLI::App &app, Options &options, std::function<int()> &command) {
+    CLI::App *deleting =
+        AddEdit(app, options, command, "delete",
+                "Deletes seconds; the later ones move earlier and empty ones fill the end", "-o,--output", Delete);
+    deleting->add_option("--at", options.at, "the first second to delete")->required();
+    deleting->add_option("--count", options.count, "how many seconds (default 1)");
+}
+
+// Here --output names the output to fade, so the file to write is -o alone.
+void AddFade(CLI::App &app, Options &options, std::function<int()> &command) {
+    CLI::App *fade =
+        AddEdit(app, options, command, "fade",
+                "Sets the levels of output 3 or 4 along a straight line from one frame to another", "-o", FadeLevels);
+    fade->add_option("--output", options.levelOutput, "the output with a level, 3 or 4")->required();
+    fade->add_option("--from", options.fadeFrom, "one end, second S slot K as S:K")->required();
+    fade->add_option("--to", options.fadeTo, "the other end, S:K, before or after --from")->required();
+    fade->add_option("--levels", options.levels, "the levels at --from and at --to as A,B, each 0 to 127")->required();
+}
+
+// One use of each command: its own --help shows it, scenetool --help all of them.
+constexpr std::pair<const char *, const char *> Examples[] = {
+    {"info", "scenetool info show.bin --json"},
+    {"export", "scenetool export show.bin --format json -o show.json"},
+    {"import", "scenetool import show.csv -o show.bin"},
+    {"diff", "scenetool diff old.bin new.bin"},
+    {"render", "scenetool render show.bin -o show.svg --from 1 --to 60"},
+    {"copy", "scenetool copy show.bin --seconds 4-7 --to 20 --times 3 -o show.bin"},
+    {"clear", "scenetool clear show.bin --seconds 10-12 -o show.bin"},
+    {"insert", "scenetool insert show.bin --at 5 --count 2 -o show.bin"},
+    {"delete", "scenetool delete show.bin --at 5 --count 2 -o show.bin"},
+    {"fade", "scenetool fade show.bin --output 3 --from 2:1 --to 3:30 --levels 0,127 -o show.bin"},
+};
+
+void AddExamples(CLI::App &app) {
+    std::string all = "Examples:";
+    for (const auto &[name, example] : Examples) {
+        app.get_subcommand(name)->footer(std::string("Example:\n  ") + example);
+        all += std::string("\n  ") + example;
+    }
+    app.footer(all);
+}
+
 int Run(int argc, char **argv) {
-    CLI::App app{"Inspects, converts, compares and pictures scene script files. Use - for standard input or output.",
+    CLI::App app{"Inspects, converts, compares, pictures and edits scene script files. Use - for standard input or "
+                 "output.",
                  "scenetool"};
     app.set_version_flag("--version", std::string("scenetool ") + SCENE_EDITOR_VERSION);
     app.require_subcommand(1);
@@ -400,6 +671,12 @@ int Run(int argc, char **argv) {
     AddImport(app, options, command);
     AddDiff(app, options, command);
     AddRender(app, options, command);
+    AddCopy(app, options, command);
+    AddClear(app, options, command);
+    AddInsert(app, options, command);
+    AddDelete(app, options, command);
+    AddFade(app, options, command);
+    AddExamples(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {

@@ -31,10 +31,9 @@ bool EditSteps::RecordSecondEdit(std::string_view stepName, int second, const Se
     return recorded;
 }
 
-scene::FrameBuffer EditSteps::SceneAsStored(const scene::FrameBuffer &buffer, int second) const {
-    scene::FrameBuffer scene = buffer;
-    std::copy(recorded_.begin(), recorded_.end(), &scene.Frame(scene::FrameOf(second, 1)));
-    return scene;
+void EditSteps::SceneAsStored(const scene::FrameBuffer &buffer, int second, scene::FrameBuffer &into) const {
+    into = buffer;
+    std::copy(recorded_.begin(), recorded_.end(), &into.Frame(scene::FrameOf(second, 1)));
 }
 
 void ShowHistory(const scene::SceneHistory &history, QAction *undo, QAction *redo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameBuffer.h"
+#include "SecondEdits.h"
 
 #include <array>
 #include <string_view>
@@ -21,6 +22,12 @@ inline constexpr const char *DeselectAllStep = "Deselect All";
 inline constexpr const char *EndOfSceneStep = "End of Scene";
 inline constexpr const char *NewStep = "New";
 inline constexpr const char *LoadStep = "Load";
+inline constexpr const char *PasteStep = "Paste Second";
+inline constexpr const char *PasteRepeatedlyStep = "Paste Repeatedly";
+inline constexpr const char *ClearStep = "Clear Second";
+inline constexpr const char *InsertStep = "Insert Second";
+inline constexpr const char *DeleteStep = "Delete Second";
+inline constexpr const char *FadeStep = "Fade";
 } // namespace steps
 
 // The window's side of the undo history. The spots are the working copy of
@@ -30,7 +37,7 @@ inline constexpr const char *LoadStep = "Load";
 // storing the second.
 class EditSteps final {
 public:
-    using SecondFrames = std::array<scene::FrameRecord, scene::SlotsPerSecond>;
+    using SecondFrames = scene::SecondFrames;
 
     explicit EditSteps(scene::SceneHistory &history) : history_(history) {}
 
@@ -39,8 +46,8 @@ public:
     // Records what an edit of the visible second changed, given what its
     // spots store now; true when that was a step.
     bool RecordSecondEdit(std::string_view stepName, int second, const SecondFrames &stored);
-    // The buffer with the visible second as its spots store it.
-    scene::FrameBuffer SceneAsStored(const scene::FrameBuffer &buffer, int second) const;
+    // Copies the buffer, with the visible second as its spots store it, into into.
+    void SceneAsStored(const scene::FrameBuffer &buffer, int second, scene::FrameBuffer &into) const;
 
 private:
     scene::SceneHistory &history_;

@@ -6,12 +6,13 @@
 #include "ClickableLabel.h"
 #include "Controls.h"
 #include "EditSteps.h"
+#include "FadeDialog.h"
 #include "FileDialogs.h"
-#include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "OverviewStrip.h"
 #include "PointerRouting.h"
 #include "SceneFile.h"
+#include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "StepKeys.h"
 #include "WindowLook.h"
@@ -203,6 +204,22 @@ void TMainForm::BuildMenus() {
     Redo1 = addItem(edit, "Redo1", QString(), &TMainForm::Redo1Click);
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
+    addItem(edit, "CopySecond1", QStringLiteral("&Copy Second"), &TMainForm::CopySecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addItem(edit, "PasteSecond1", QStringLiteral("&Paste Second"), &TMainForm::PasteSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    PasteRepeatedly1 =
+        addItem(edit, "PasteRepeatedly1", QStringLiteral("Paste Repea&tedly..."), &TMainForm::PasteRepeatedly1Click);
+    PasteRepeatedly1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    addItem(edit, "ClearSecond1", QStringLiteral("C&lear Second"), &TMainForm::ClearSecond1Click)
+        ->setShortcut(QKeySequence(Qt::Key_Delete));
+    addItem(edit, "InsertSecond1", QStringLiteral("&Insert Second"), &TMainForm::InsertSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    addItem(edit, "DeleteSecond1", QStringLiteral("&Delete Second"), &TMainForm::DeleteSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    addItem(edit, "Fade1", QStringLiteral("&Fade..."), &TMainForm::Fade1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    edit->addSeparator();
     addItem(edit, "GoToSecond1", QStringLiteral("&Go to Second..."), &TMainForm::GoToSecond1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     ShowHistory(History, Undo1, Redo1);
@@ -316,9 +333,10 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
 }
 
 void TMainForm::PopulateFrames() {
-    // The grid is repainted once at the end: hundreds of separate spot
-    // updates would cost more than the repaint itself.
-    bool gridChanged = false;
+    // Each row is repainted once at the end, and only if it changed:
+    // hundreds of separate spot updates would cost more than the repaint
+    // itself, and the rest of the second view never changes here.
+    std::array<bool, scene::OutputCount> rowChanged{};
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
         const int frame = scene::FrameOf(CurrentSecond, slot);
         const bool marked = Buffer.IsMarked(frame);
@@ -338,19 +356,20 @@ void TMainForm::PopulateFrames() {
         for (int row = 1; row <= scene::OutputCount; ++row) {
             SpotPanel *spot = spots_[row - 1][slot - 1];
             if (!scene::IsLevelOutput(row)) {
-                gridChanged |= spot->AssignColor(Buffer.SwitchOn(frame, row) ? look::Blue : look::White);
+                rowChanged[row - 1] |= spot->AssignColor(Buffer.SwitchOn(frame, row) ? look::Blue : look::White);
                 continue;
             }
             const int level = Buffer.Level(frame, row);
             const QString text = level != 0 ? QString::number(level) : QString();
             spot->SetTag(level);
             spot->SetHint(text);
-            gridChanged |= spot->AssignColor(level != 0 ? look::Yellow : look::White);
-            gridChanged |= spot->AssignCaption(text);
+            rowChanged[row - 1] |= spot->AssignColor(level != 0 ? look::Yellow : look::White);
+            rowChanged[row - 1] |= spot->AssignCaption(text);
         }
     }
-    if (gridChanged)
-        ScrollBox1->update();
+    for (int row = 1; row <= scene::OutputCount; ++row)
+        if (rowChanged[row - 1])
+            OutPanel[row - 1]->update();
     editSteps_.SecondShown(Buffer, CurrentSecond);
     OverviewPanel->Show(Buffer, CurrentSecond);
 }
@@ -380,6 +399,8 @@ EditSteps::SecondFrames TMainForm::StoredSpots() const {
 
 void TMainForm::ShowSecond() {
     FrameLabel->setText(controls::ZeroPadded(CurrentSecond, 5));
+    // No second follows the last one to paste into.
+    PasteRepeatedly1->setEnabled(CurrentSecond < scene::LastSecond);
     PopulateFrames();
 }
 
@@ -400,9 +421,9 @@ void TMainForm::TimeLabelClick(QObject *sender) {
     // Store first: the refresh below would otherwise drop the visible edits.
     PopulateBuffer();
     // Marking clears the mark wherever it was, so the whole scene may change.
-    const scene::FrameBuffer before = Buffer;
+    sceneBefore_ = Buffer;
     Buffer.MarkEndOfScene(CurrentSecond, slot);
-    RecordSceneChange(steps::EndOfSceneStep, before, CurrentSecond);
+    RecordSceneChange(steps::EndOfSceneStep, sceneBefore_, CurrentSecond);
     PopulateFrames();
 }
 
@@ -413,8 +434,71 @@ void TMainForm::GoToSecond(int second) {
 }
 
 void TMainForm::GoToSecond1Click() {
-    if (const int second = GoToSecondDialog::Ask(this, CurrentSecond))
+    if (const int second = SecondDialog::Ask(this, GoToSecondQuestion(CurrentSecond)))
         GoToSecond(second);
+}
+
+void TMainForm::EditScene(const char *stepName, const std::function<void(scene::FrameBuffer &)> &edit) {
+    PopulateBuffer();
+    sceneBefore_ = Buffer;
+    edit(Buffer);
+    RecordSceneChange(stepName, sceneBefore_, CurrentSecond);
+    PopulateFrames();
+}
+
+std::optional<scene::SecondFrames> TMainForm::SecondOnClipboard() {
+    const std::optional<scene::SecondFrames> second = Clipboard.Take();
+    if (!second) {
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                        QStringLiteral("The clipboard holds no second of a scene."), QMessageBox::Ok, this);
+        box.exec();
+    }
+    return second;
+}
+
+void TMainForm::CopySecond1Click() {
+    PopulateBuffer();
+    Clipboard.Put(scene::FramesOfSecond(Buffer, CurrentSecond));
+}
+
+void TMainForm::PasteSecond1Click() {
+    PopulateBuffer();
+    if (const auto second = SecondOnClipboard())
+        EditScene(steps::PasteStep, [&](scene::FrameBuffer &scene) {
+            scene::PasteOutputs(scene, CurrentSecond, CurrentSecond, *second);
+        });
+}
+
+void TMainForm::PasteRepeatedly1Click() {
+    if (CurrentSecond >= scene::LastSecond)
+        return;
+    PopulateBuffer();
+    const auto second = SecondOnClipboard();
+    if (!second)
+        return;
+    if (const int last = SecondDialog::Ask(this, LastSecondToFillQuestion(CurrentSecond)))
+        EditScene(steps::PasteRepeatedlyStep,
+                  [&](scene::FrameBuffer &scene) { scene::PasteOutputs(scene, CurrentSecond, last, *second); });
+}
+
+void TMainForm::ClearSecond1Click() {
+    EditScene(steps::ClearStep,
+              [this](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, CurrentSecond, CurrentSecond); });
+}
+
+void TMainForm::InsertSecond1Click() {
+    EditScene(steps::InsertStep, [this](scene::FrameBuffer &scene) { scene::InsertSeconds(scene, CurrentSecond); });
+}
+
+void TMainForm::DeleteSecond1Click() {
+    EditScene(steps::DeleteStep, [this](scene::FrameBuffer &scene) { scene::DeleteSeconds(scene, CurrentSecond); });
+}
+
+void TMainForm::Fade1Click() {
+    PopulateBuffer();
+    if (const auto fade = FadeDialog::Ask(this, CurrentSecond))
+        EditScene(steps::FadeStep,
+                  [&](scene::FrameBuffer &scene) { scene::Fade(scene, fade->output, fade->from, fade->to); });
 }
 
 void TMainForm::RecordSecondEdit(const char *stepName) {
@@ -581,7 +665,7 @@ void TMainForm::Load1Click() {
     QString path;
     if (!OpenDialog1->Run(path))
         return;
-    const scene::FrameBuffer before = editSteps_.SceneAsStored(Buffer, CurrentSecond);
+    editSteps_.SceneAsStored(Buffer, CurrentSecond, sceneBefore_);
     try {
         scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
     } catch (const scene::SceneFileError &error) {
@@ -593,7 +677,7 @@ void TMainForm::Load1Click() {
     ShowSecond();
     CurrentFileName = path;
     SetStatusText(path);
-    RecordSceneChange(steps::LoadStep, before, 1, fileBefore);
+    RecordSceneChange(steps::LoadStep, sceneBefore_, 1, fileBefore);
 }
 
 void TMainForm::Save1Click() {
@@ -617,14 +701,14 @@ void TMainForm::SaveAs1Click() {
 }
 
 void TMainForm::N2Click() {
-    const scene::FrameBuffer before = editSteps_.SceneAsStored(Buffer, CurrentSecond);
+    editSteps_.SceneAsStored(Buffer, CurrentSecond, sceneBefore_);
     const scene::FileState fileBefore = CurrentFile();
     Buffer.Clear();
     CurrentSecond = 1;
     ShowSecond();
     CurrentFileName.clear();
     SetStatusText(QString());
-    RecordSceneChange(steps::NewStep, before, 1, fileBefore);
+    RecordSceneChange(steps::NewStep, sceneBefore_, 1, fileBefore);
 }
 
 void TMainForm::Exit1Click() {

@@ -3,6 +3,7 @@
 #include "EditSteps.h"
 #include "FrameBuffer.h"
 #include "SceneHistory.h"
+#include "SecondClipboard.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,6 +60,7 @@ public:
     OverviewStrip *OverviewPanel;
     QAction *Undo1;
     QAction *Redo1;
+    QAction *PasteRepeatedly1;
     QMenu *PopupMenu1;
     QAction *SelectAllItem;
     QAction *DeselectAllItem;
@@ -88,11 +91,26 @@ public:
     void Undo1Click();
     void Redo1Click();
     void GoToSecond1Click();
+    void CopySecond1Click();
+    void PasteSecond1Click();
+    void PasteRepeatedly1Click();
+    void ClearSecond1Click();
+    void InsertSecond1Click();
+    void DeleteSecond1Click();
+    void Fade1Click();
+    // What each Edit command does once its dialog, if any, has been answered:
+    // stores the visible second, changes the scene, records that as one step
+    // and shows the result.
+    void EditScene(const char *stepName, const std::function<void(scene::FrameBuffer &)> &edit);
 
     // Every change of the scene, for Undo and Redo. Its steps are changes
     // of the scene as it would be with the visible second stored; the buffer
     // itself still takes the spots only when the second is stored.
     scene::SceneHistory History;
+
+    // Where Copy Second puts the visible second and the paste commands find
+    // one; tests give the window a clipboard of their own.
+    SecondClipboard Clipboard = SystemClipboard();
 
     // The wait after each move with the left button held; tests shorten it.
     int SpotMoveWait = 1000;
@@ -116,6 +134,8 @@ private:
     void RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
                            std::optional<scene::FileState> fileBefore = {});
     void ShowStep(const scene::StepOutcome &outcome);
+    // The second on the clipboard; tells the user when there is none.
+    std::optional<scene::SecondFrames> SecondOnClipboard();
     scene::FileState CurrentFile() const;
     void ShowFileError(const scene::SceneFileError &error);
     // Writes the scene to path; on failure tells the user and returns false.
@@ -132,4 +152,8 @@ private:
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
     EditSteps editSteps_{History};
+    // The scene before a change of many seconds, for its step. One block
+    // serves every change: a fresh one would cost a page fault for every
+    // 4 KiB of it, more than the copy itself.
+    scene::FrameBuffer sceneBefore_;
 };

@@ -2,7 +2,8 @@
 # Starts the real editor in a real X window (run under xvfb-run), edits a
 # scene with real X mouse and keyboard input, saves it through the save
 # dialog by typing a path, and checks the saved file byte for byte; then
-# undoes a New and a Load with Ctrl+Z and checks where Save writes.
+# undoes a New and a Load with Ctrl+Z and checks where Save writes; then
+# copies and pastes a second through the clipboard that other programs share.
 # Usage: real_window_test.sh EDITOR SCREEN_PROBE
 EDITOR=$1 PROBE=$2
 source "$(dirname "$0")/session.sh"
@@ -80,6 +81,88 @@ file_menu s
 wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after undoing Load wrote other bytes"
 expect_bytes "$work/other-before.bin" "$other" "the loaded file was changed"
 
+step="Ctrl+C, Next, Ctrl+V, Save: second 1's pattern in second 2, its mark kept"
+# Second 1 holds outputs 1, 6, 5, 7, 8 and 8 in slots 1, 2, 3, 7, 8 and 10.
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" ctrl+c
+sleep 0.5
+copied=$(timeout 5 xclip -selection clipboard -o) || fail "another program could not read the clipboard"
+[ "$(sed -n 1p <<<"$copied")" = "slot,out1,out2,out3,out4,out5,out6,out7,out8" ] ||
+  fail "the clipboard's first line is '$(sed -n 1p <<<"$copied")'"
+[ "$(sed -n 2p <<<"$copied")" = "1,1,0,0,0,0,0,0,0" ] && [ "$(sed -n 11p <<<"$copied")" = "10,0,0,0,0,0,0,0,1" ] &&
+  [ "$(wc -l <<<"$copied")" = 31 ] || fail "the clipboard holds another second: $copied"
+xdotool key --window "$window" alt+n
+sleep 0.5
+xdotool key --window "$window" ctrl+v
+sleep 0.5
+file_menu s
+put "$expected" 177 01   # frame 60, second 2 slot 1, output 1
+put "$expected" 180 20   # frame 61, output 6
+put "$expected" 183 10   # frame 62, output 5
+put "$expected" 195 40   # frame 66, output 7
+put "$expected" 198 80   # frame 67, output 8
+put "$expected" 204 80   # frame 69, output 8
+put "$expected" 264 00   # frame 89: output 2 of slot 30 gave way to the pasted slot
+wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after the paste wrote other bytes"
+
+step="text from a spreadsheet on the clipboard pastes into second 3"
+{
+  printf 'slot\tout1\tout2\tout3\tout4\tout5\tout6\tout7\tout8\r\n'
+  for slot in $(seq 1 30); do
+    if [ "$slot" = 4 ]; then printf '4\t0\t1\t0\t90\t0\t0\t0\t0\r\n'; else printf '%d\t0\t0\t0\t0\t0\t0\t0\t0\r\n' "$slot"; fi
+  done
+} | xclip -selection clipboard -i
+# xclip serves the text from the background until another program takes the clipboard.
+wait_until 5 bash -c "xclip -selection clipboard -o | grep -q '^4'" || fail "xclip did not take the clipboard"
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" alt+n
+sleep 0.5
+xdotool key --window "$window" ctrl+v
+sleep 0.5
+file_menu s
+put "$expected" 276 02   # frame 93, second 3 slot 4: output 2
+put "$expected" 278 5a   # and output 4 at level 90
+wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after pasting a spreadsheet's text wrote other bytes"
+
+step="Paste Repeatedly: a number below the range keeps the dialog open, then seconds 3 to 5"
+xdotool windowfocus --sync "$window"
+# Real key events, as a keyboard gives them: xdotool's events sent to the
+# window itself, Shift among them, left the next dialog deaf to typing
+# after a file dialog had been used.
+xdotool key ctrl+shift+v
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Paste Repeatedly$' | head -1) || true
+[ -n "$dialog" ] || fail "the Paste Repeatedly dialog did not appear"
+xdotool windowfocus --sync "$dialog"   # a desktop gives a new dialog the focus
+sleep 0.5
+xdotool type --delay 40 "2"
+xdotool key Return
+sleep 0.5
+xdotool search --onlyvisible --name '^Paste Repeatedly$' >/dev/null || fail "Enter on 2, below the range 4 to 1455, closed the dialog"
+xdotool key ctrl+a
+xdotool type --delay 40 "5"
+xdotool key Return
+wait_until 5 bash -c "! xdotool search --onlyvisible --name '^Paste Repeatedly$' >/dev/null" || fail "the dialog stayed open on 5"
+put "$expected" 366 02   # frame 123, second 4 slot 4: output 2
+put "$expected" 368 5a   # and output 4 at level 90
+put "$expected" 456 02   # frame 153, second 5 slot 4
+put "$expected" 458 5a
+
+step="Fade: Ctrl+F and Enter fade output 3 over the visible second from 0 to 127"
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+f
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Fade$' | head -1) || true
+[ -n "$dialog" ] || fail "the Fade dialog did not appear"
+xdotool windowfocus --sync "$dialog"
+sleep 0.5
+xdotool key Return
+wait_until 5 bash -c "! xdotool search --onlyvisible --name '^Fade$' >/dev/null" || fail "Enter left the Fade dialog open"
+for slot in $(seq 1 30); do
+  # Second 3 slot k is frame 89 + k; the level on the line, halves up.
+  put "$expected" $(((89 + slot - 1) * 3 + 1)) "$(printf %02x $(((2 * 127 * (slot - 1) + 29) / 58)))"
+done
+file_menu s
+wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after Paste Repeatedly and Fade wrote other bytes"
+
 step="exiting"
 exit_editor
-echo "real window test passed: 6 edits by X input saved and read back byte for byte"
+echo "real window test passed: edits by X input and the clipboard saved and read back byte for byte"

@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <csignal>
 #include <functional>
 
@@ -52,6 +53,54 @@ QByteArray Scene(std::initializer_list<std::pair<int, char>> bytes, int size = S
 
 int OffsetOf(int frame) { return 3 * (frame - 1); }
 int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
+
+// One frame's three bytes: switches and end-of-scene bits, level of output 3, level of output 4.
+struct Frame {
+    int frame;
+    std::array<unsigned char, 3> bytes;
+};
+
+// The scene the edit commands work on: something in seconds 1 to 3 and in
+// the last one, the end-of-scene mark on a frame with an output on, a single
+// stray mark bit, and frames outside any second before the first and after
+// the last.
+const Frame Out1At1_01{FrameOf(1, 1), {0x01, 0, 0}};
+const Frame Out3At1_02{FrameOf(1, 2), {0, 50, 0}};
+const Frame Out4At1_30{FrameOf(1, 30), {0, 0, 7}};
+const Frame MarkAt2_05{FrameOf(2, 5), {0x2C, 0, 0}};      // and output 6
+const Frame StrayBitAt3_10{FrameOf(3, 10), {0x84, 0, 9}}; // and outputs 8 and 4
+const Frame Out2At1455_30{FrameOf(1455, 30), {0x02, 0, 0}};
+const Frame BeforeSecond1{5, {0x10, 1, 2}};
+const Frame AfterSecond1455{43685, {0x40, 3, 4}};
+const QList<Frame> EditedFrames{Out1At1_01,     Out3At1_02,    Out4At1_30,    MarkAt2_05,
+                                StrayBitAt3_10, Out2At1455_30, BeforeSecond1, AfterSecond1455};
+
+// A scene file holding just these frames, its filler bytes zero as every save writes them.
+QByteArray SceneOf(const QList<Frame> &frames) {
+    QByteArray scene(SceneFileBytes, '\0');
+    for (const auto &[frame, bytes] : frames)
+        for (int i = 0; i < 3; ++i)
+            scene[OffsetOf(frame) + i] = char(bytes[std::size_t(i)]);
+    return scene;
+}
+
+// Where two scene files first differ, for a failure message.
+QByteArray FirstDifference(const QByteArray &got, const QByteArray &expected) {
+    if (got.size() != expected.size())
+        return "size " + QByteArray::number(got.size()) + ", expected " + QByteArray::number(expected.size());
+    for (int offset = 0; offset < got.size(); ++offset)
+        if (got[offset] != expected[offset]) {
+            const int frame = offset / 3 + 1;
+            const QByteArray place =
+                frame >= FrameOf(1, 1) && frame <= FrameOf(1455, 30)
+                    ? " (second " + QByteArray::number(frame / 30) + " slot " + QByteArray::number(frame % 30 + 1) + ")"
+                    : QByteArray(" (outside any second)");
+            return "frame " + QByteArray::number(frame) + place + ", byte " + QByteArray::number(offset % 3) +
+                   ": got " + QByteArray::number(quint8(got[offset])) + ", expected " +
+                   QByteArray::number(quint8(expected[offset]));
+        }
+    return {};
+}
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -124,11 +173,22 @@ private:
                                       {OffsetOf(5), 0x10},
                                       {FrameBytes, 0x12}});
 
+    // The edited scene's filler bytes hold something, which no save keeps.
+    static QByteArray EditInput() {
+        QByteArray scene = SceneOf(EditedFrames);
+        scene[FrameBytes] = 0x12;
+        scene[FrameBytes + 1] = 0x34;
+        return scene;
+    }
+
+    enum Route { SeparateFiles, InPlace, Pipes };
+
 private slots:
     void helpAndVersion() {
         const Run help = Scenetool({"--help"});
         QCOMPARE(help.status, 0);
-        for (const char *command : {"info", "export", "import", "diff", "render"}) {
+        for (const char *command :
+             {"info", "export", "import", "diff", "render", "copy", "clear", "insert", "delete", "fade"}) {
             QVERIFY(help.out.contains(command));
             QCOMPARE(Scenetool({command, "--help"}).status, 0);
         }
@@ -144,6 +204,9 @@ private slots:
         QTest::newRow("missing file") << QStringList{"info"};
         QTest::newRow("unknown format") << QStringList{"export", "x.bin", "--format", "xml"};
         QTest::newRow("import without output") << QStringList{"import", "x.csv"};
+        QTest::newRow("copy without output") << QStringList{"copy", "x.bin", "--seconds", "1", "--to", "2"};
+        QTest::newRow("fade with --output naming the file, which is -o")
+            << QStringList{"fade", "x.bin", "--from", "1:1", "--to", "1:2", "--levels", "0,9", "--output", "y.bin"};
     }
     void badCommandLines() {
         QFETCH(QStringList, arguments);
@@ -358,6 +421,9 @@ private slots:
         QTest::newRow("import over an existing scene")
             << QStringList{"import", text, "-o", kept} << kept
             << "scenetool: cannot write '" + kept.toUtf8() + "': I/O error 27\n";
+        QTest::newRow("copy onto the scene it read")
+            << QStringList{"copy", kept, "--seconds", "3", "--to", "4", "-o", kept} << kept
+            << "scenetool: cannot write '" + kept.toUtf8() + "': I/O error 27\n";
         QTest::newRow("export of every frame") << QStringList{"export", scene, "--all", "-o", csv} << csv
                                                << "scenetool: cannot write '" + csv.toUtf8() + "': File too large\n";
         QTest::newRow("render of every second") << QStringList{"render", scene, "-o", svg, "--to", "1455"} << svg
@@ -367,7 +433,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, target);
         QFETCH(QByteArray, message);
-        const bool scene = arguments.first() == "import";
+        const bool scene = target.endsWith(".bin");
         if (scene)
             Write(QFileInfo(target).fileName(), fixture);
         const Run run = Scenetool(arguments, {}, WithinEightKibibytesOfFile);
@@ -413,6 +479,304 @@ private slots:
         const Run run = Scenetool(arguments, {}, [](QProcess &process) { process.setStandardOutputFile("/dev/full"); });
         QCOMPARE(run.status, 2);
         QCOMPARE(run.error, QByteArray("scenetool: cannot write to standard output\n"));
+    }
+
+    // Each edit three ways: from one file to another, onto the file it read,
+    // and from standard input to standard output. The expected scenes list
+    // every frame that holds anything; the filler bytes come out zero.
+    void editsChangeTheScene_data() {
+        QTest::addColumn<QStringList>("arguments"); // the command, then its options; the files are added
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QByteArray>("expected");
+        const auto add = [](const char *name, const QStringList &arguments, const QList<Frame> &frames) {
+            const QByteArray scene = SceneOf(frames);
+            QTest::addRow("%s, from file to file", name) << arguments << int(SeparateFiles) << scene;
+            QTest::addRow("%s, onto the file read", name) << arguments << int(InPlace) << scene;
+            QTest::addRow("%s, through pipes", name) << arguments << int(Pipes) << scene;
+        };
+        const Frame markOnlyAt2_05{FrameOf(2, 5), {0x0C, 0, 0}};
+        const Frame strayBitOnlyAt3_10{FrameOf(3, 10), {0x04, 0, 0}};
+        // What no edit of the first seconds moves or changes.
+        const QList<Frame> lastAndOutside{Out2At1455_30, BeforeSecond1, AfterSecond1455};
+        // The seconds written onto keep their marks and take none: 3:10 loses
+        // its outputs but keeps its stray bit, 4:05 and 6:05 get output 6
+        // without the mark of 2:05.
+        add("copy two seconds twice onto later ones", {"copy", "--seconds", "1-2", "--to", "3", "--times", "2"},
+            QList<Frame>{Out1At1_01,
+                         Out3At1_02,
+                         Out4At1_30,
+                         MarkAt2_05,
+                         strayBitOnlyAt3_10,
+                         {FrameOf(3, 1), {0x01, 0, 0}},
+                         {FrameOf(3, 2), {0, 50, 0}},
+                         {FrameOf(3, 30), {0, 0, 7}},
+                         {FrameOf(4, 5), {0x20, 0, 0}},
+                         {FrameOf(5, 1), {0x01, 0, 0}},
+                         {FrameOf(5, 2), {0, 50, 0}},
+                         {FrameOf(5, 30), {0, 0, 7}},
+                         {FrameOf(6, 5), {0x20, 0, 0}}} +
+                lastAndOutside);
+        // Second 3 gets second 2 as it was, not second 1 just copied onto it;
+        // 2:05 loses output 6 but keeps its mark.
+        add("copy onto an overlapping range", {"copy", "--seconds", "1-2", "--to", "2"},
+            QList<Frame>{Out1At1_01,
+                         Out3At1_02,
+                         Out4At1_30,
+                         {FrameOf(2, 1), {0x01, 0, 0}},
+                         {FrameOf(2, 2), {0, 50, 0}},
+                         {FrameOf(2, 30), {0, 0, 7}},
+                         markOnlyAt2_05,
+                         {FrameOf(3, 5), {0x20, 0, 0}},
+                         strayBitOnlyAt3_10} +
+                lastAndOutside);
+        add("copy the last second onto the first, once by default", {"copy", "--seconds", "1455", "--to", "1"},
+            QList<Frame>{{FrameOf(1, 30), {0x02, 0, 0}}, MarkAt2_05, StrayBitAt3_10} + lastAndOutside);
+        add("clear two seconds, marks kept", {"clear", "--seconds", "2-3"},
+            QList<Frame>{Out1At1_01, Out3At1_02, Out4At1_30, markOnlyAt2_05, strayBitOnlyAt3_10} + lastAndOutside);
+        add("clear one second", {"clear", "--seconds", "1"}, QList<Frame>{MarkAt2_05, StrayBitAt3_10} + lastAndOutside);
+        // Whole frames move, marks and stray bits with them; the last
+        // seconds drop off the end, and empty ones fill it.
+        add("insert two seconds", {"insert", "--at", "2", "--count", "2"},
+            {Out1At1_01,
+             Out3At1_02,
+             Out4At1_30,
+             {FrameOf(4, 5), {0x2C, 0, 0}},
+             {FrameOf(5, 10), {0x84, 0, 9}},
+             BeforeSecond1,
+             AfterSecond1455});
+        add("insert one second by default, at the last", {"insert", "--at", "1455"},
+            {Out1At1_01, Out3At1_02, Out4At1_30, MarkAt2_05, StrayBitAt3_10, BeforeSecond1, AfterSecond1455});
+        add("delete one second by default", {"delete", "--at", "1"},
+            {{FrameOf(1, 5), {0x2C, 0, 0}},
+             {FrameOf(2, 10), {0x84, 0, 9}},
+             {FrameOf(1454, 30), {0x02, 0, 0}},
+             BeforeSecond1,
+             AfterSecond1455});
+        add("delete two seconds", {"delete", "--at", "2", "--count", "2"},
+            {Out1At1_01, Out3At1_02, Out4At1_30, {FrameOf(1453, 30), {0x02, 0, 0}}, BeforeSecond1, AfterSecond1455});
+        add("fade up across two seconds",
+            {"fade", "--output", "3", "--from", "1:29", "--to", "2:2", "--levels", "10,40"},
+            QList<Frame>{Out1At1_01,
+                         Out3At1_02,
+                         {FrameOf(1, 29), {0, 10, 0}},
+                         {FrameOf(1, 30), {0, 20, 7}},
+                         {FrameOf(2, 1), {0, 30, 0}},
+                         {FrameOf(2, 2), {0, 40, 0}},
+                         MarkAt2_05,
+                         StrayBitAt3_10} +
+                lastAndOutside);
+        // 31.75, 63.5 and 95.25 on the line: halves round up.
+        add("fade down, its ends given backwards",
+            {"fade", "--output", "4", "--from", "3:12", "--to", "3:8", "--levels", "0,127"},
+            QList<Frame>{Out1At1_01,
+                         Out3At1_02,
+                         Out4At1_30,
+                         MarkAt2_05,
+                         {FrameOf(3, 8), {0, 0, 127}},
+                         {FrameOf(3, 9), {0, 0, 95}},
+                         {FrameOf(3, 10), {0x84, 0, 64}},
+                         {FrameOf(3, 11), {0, 0, 32}}} +
+                lastAndOutside);
+    }
+    void editsChangeTheScene() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, route);
+        QFETCH(QByteArray, expected);
+        const QByteArray input = EditInput();
+        const QString source = Write("edit.bin", input);
+        const QString target = route == InPlace ? source : folder.filePath("edited.bin");
+        QFile::remove(folder.filePath("edited.bin"));
+        arguments.insert(1, route == Pipes ? "-" : source);
+        arguments << "-o" << (route == Pipes ? "-" : target);
+
+        const Run run = Scenetool(arguments, route == Pipes ? input : QByteArray());
+        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.status, 0);
+        const QByteArray result = route == Pipes ? run.out : Read(target);
+        QVERIFY2(result == expected, FirstDifference(result, expected).constData());
+        if (route == SeparateFiles) {
+            QVERIFY(run.out.isEmpty());
+            QCOMPARE(Read(source), input);
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+    }
+
+    // An edit reads its scene as info does: a short file's missing frames
+    // are empty, bytes past 131,072 are ignored, and an endless input ends
+    // there too. What it writes is always a whole scene file.
+    void editsReadShortAndLongInputs_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("standardInput"); // a file, or none
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray input = EditInput();
+        // Frames 1 to 33: frame 5 and the first two frames of second 1.
+        const QString shortFile = Write("short.bin", input.left(100));
+        const QString longFile = Write("long.bin", input + QByteArray(1000, char(0xFF)));
+        QTest::newRow("short file") << QStringList{"clear", shortFile, "--seconds", "2"} << QString()
+                                    << SceneOf({BeforeSecond1, Out1At1_01, Out3At1_02});
+        QTest::newRow("long file") << QStringList{"insert", longFile, "--at", "1455"} << QString()
+                                   << SceneOf({Out1At1_01, Out3At1_02, Out4At1_30, MarkAt2_05, StrayBitAt3_10,
+                                               BeforeSecond1, AfterSecond1455});
+        QTest::newRow("endless file") << QStringList{"insert", "/dev/zero", "--at", "1"} << QString() << SceneOf({});
+        QTest::newRow("endless standard input")
+            << QStringList{"delete", "-", "--at", "1"} << QString("/dev/zero") << SceneOf({});
+    }
+    void editsReadShortAndLongInputs() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, standardInput);
+        QFETCH(QByteArray, expected);
+        const QString target = folder.filePath("edited.bin");
+        QFile::remove(target);
+        const Run run = Scenetool(arguments + QStringList{"-o", target}, {}, [&](QProcess &process) {
+            WithinAGibibyte(process);
+            if (!standardInput.isEmpty())
+                process.setStandardInputFile(standardInput);
+        });
+        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.status, 0);
+        const QByteArray result = Read(target);
+        QVERIFY2(result == expected, FirstDifference(result, expected).constData());
+    }
+
+    // A bad argument is refused before any file is read, so the message is
+    // the same whether the scene exists or not; nothing is written, neither
+    // a new file nor over an old one nor to standard output.
+    void editsRefuseBadArguments_data() {
+        QTest::addColumn<QStringList>("arguments"); // the command, then its options; the files are added
+        QTest::addColumn<QByteArray>("message");
+        const auto row = [](const char *name, const QStringList &arguments, const char *message) {
+            QTest::newRow(name) << arguments << "scenetool: " + QByteArray(message) + "\n";
+        };
+        const QStringList copy{"copy", "--to", "10"};
+        row("copy from second 0", copy + QStringList{"--seconds", "0-3"}, "--seconds 0-3 is outside 1 to 1455");
+        row("copy past the last second", copy + QStringList{"--seconds", "1450-1456"},
+            "--seconds 1450-1456 is outside 1 to 1455");
+        row("copy of a range backwards", copy + QStringList{"--seconds", "7-3"},
+            "--seconds 7-3 runs backwards, expected the earlier second first, as in 3-7");
+        row("copy of a range without its end", copy + QStringList{"--seconds", "3-"},
+            "--seconds 3- is not a second or a range of seconds, expected S or S-E such as 4-7");
+        row("copy of a range in words", copy + QStringList{"--seconds", "one-two"},
+            "--seconds one-two is not a second or a range of seconds, expected S or S-E such as 4-7");
+        row("copy of a range of three", copy + QStringList{"--seconds", "1-2-3"},
+            "--seconds 1-2-3 is not a second or a range of seconds, expected S or S-E such as 4-7");
+        row("copy of a negative second", copy + QStringList{"--seconds", "-3"}, "--seconds -3 is outside 1 to 1455");
+        row("copy without seconds", copy + QStringList{"--seconds", ""},
+            "--seconds  is not a second or a range of seconds, expected S or S-E such as 4-7");
+        row("copy onto second 0", {"copy", "--seconds", "1", "--to", "0"}, "--to 0 is outside 1 to 1455");
+        row("copy onto second 1456", {"copy", "--seconds", "1", "--to", "1456"}, "--to 1456 is outside 1 to 1455");
+        row("copy onto no number", {"copy", "--seconds", "1", "--to", "2x"},
+            "--to 2x is not a second, expected a number from 1 to 1455");
+        row("copy running past the last second", {"copy", "--seconds", "1-3", "--to", "1451", "--times", "2"},
+            "--to 1451 with 3 seconds copied 2 times runs past 1455, expected --to at most 1450");
+        row("copy of one second onto the last twice", {"copy", "--seconds", "9", "--to", "1455", "--times", "2"},
+            "--to 1455 with 1 second copied 2 times runs past 1455, expected --to at most 1454");
+        row("copy too often to fit anywhere", {"copy", "--seconds", "1-3", "--to", "1", "--times", "99999999999"},
+            "--to 1 with 3 seconds copied 99999999999 times runs past 1455, expected at most 1455 seconds in all");
+        row("copy no times", {"copy", "--seconds", "1", "--to", "2", "--times", "0"},
+            "--times 0 is below 1, expected a whole number of 1 or more");
+        row("copy a negative number of times", {"copy", "--seconds", "1", "--to", "2", "--times", "-2"},
+            "--times -2 is below 1, expected a whole number of 1 or more");
+        row("copy a fraction of times", {"copy", "--seconds", "1", "--to", "2", "--times", "1.5"},
+            "--times 1.5 is not a number, expected a whole number of 1 or more");
+        row("clear second 1456", {"clear", "--seconds", "1456"}, "--seconds 1456 is outside 1 to 1455");
+        row("clear second 0", {"clear", "--seconds", "0"}, "--seconds 0 is outside 1 to 1455");
+        row("clear a range backwards", {"clear", "--seconds", "1455-1"},
+            "--seconds 1455-1 runs backwards, expected the earlier second first, as in 1-1455");
+        row("insert at second 0", {"insert", "--at", "0"}, "--at 0 is outside 1 to 1455");
+        row("insert at second 1456", {"insert", "--at", "1456"}, "--at 1456 is outside 1 to 1455");
+        row("insert at no number", {"insert", "--at", "first"},
+            "--at first is not a second, expected a number from 1 to 1455");
+        row("insert no seconds", {"insert", "--at", "5", "--count", "0"},
+            "--count 0 is below 1, expected a whole number of 1 or more");
+        row("insert running past the last second", {"insert", "--at", "1450", "--count", "7"},
+            "--count 7 from second 1450 runs past 1455, expected at most 6");
+        row("insert a count in words", {"insert", "--at", "5", "--count", "two"},
+            "--count two is not a number, expected a whole number of 1 or more");
+        row("delete at second 1456", {"delete", "--at", "1456"}, "--at 1456 is outside 1 to 1455");
+        row("delete running past the last second", {"delete", "--at", "2", "--count", "1455"},
+            "--count 1455 from second 2 runs past 1455, expected at most 1454");
+        row("delete a negative count", {"delete", "--at", "2", "--count", "-1"},
+            "--count -1 is below 1, expected a whole number of 1 or more");
+        const QStringList fade{"fade", "--output", "3", "--from", "1:1", "--to", "2:30", "--levels", "0,127"};
+        const auto changed = [&](const QString &option, const QString &value) {
+            QStringList arguments = fade;
+            arguments[arguments.indexOf(option) + 1] = value;
+            return arguments;
+        };
+        row("fade of output 5, a switch", changed("--output", "5"),
+            "--output 5 is not an output with a level, expected 3 or 4");
+        row("fade of output 0", changed("--output", "0"), "--output 0 is not an output with a level, expected 3 or 4");
+        row("fade of an output named as a file", changed("--output", "show.bin"),
+            "--output show.bin is not an output with a level, expected 3 or 4");
+        row("fade from slot 0", changed("--from", "1:0"), "--from 1:0 has a slot outside 1 to 30");
+        row("fade to slot 31", changed("--to", "2:31"), "--to 2:31 has a slot outside 1 to 30");
+        row("fade from second 0", changed("--from", "0:1"), "--from 0:1 has a second outside 1 to 1455");
+        row("fade to second 1456", changed("--to", "1456:1"), "--to 1456:1 has a second outside 1 to 1455");
+        row("fade from a second without its slot", changed("--from", "3"),
+            "--from 3 is not a second and a slot, expected S:K such as 12:5");
+        row("fade to a range", changed("--to", "3-5"),
+            "--to 3-5 is not a second and a slot, expected S:K such as 12:5");
+        row("fade to level 128", changed("--levels", "0,128"), "--levels 0,128 has a level outside 0 to 127");
+        row("fade from level -1", changed("--levels", "-1,5"), "--levels -1,5 has a level outside 0 to 127");
+        row("fade with one level", changed("--levels", "64"),
+            "--levels 64 is not two levels, expected A,B such as 0,127");
+        row("fade with three levels", changed("--levels", "1,2,3"),
+            "--levels 1,2,3 is not two levels, expected A,B such as 0,127");
+    }
+    void editsRefuseBadArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
+        const QString scene = Write("kept.bin", fixture);
+        const QString missing = folder.filePath("missing.bin");
+        const QString created = folder.filePath("new.bin");
+        QFile::remove(created);
+        const auto with = [&](const QString &input, const QString &output) {
+            QStringList complete = arguments;
+            complete.insert(1, input);
+            return complete << "-o" << output;
+        };
+        for (const QStringList &complete :
+             {with(scene, created), with(missing, created), with(scene, scene), with("-", "-"), with(scene, "-")}) {
+            const Run run = Scenetool(complete, fixture);
+            QCOMPARE(run.error, message);
+            QCOMPARE(run.status, 2);
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(!QFile::exists(created));
+            QCOMPARE(Read(scene), fixture);
+        }
+    }
+
+    // Each command's --help ends with an example, scenetool --help lists
+    // them all, and every example runs as shown on files of those names.
+    void helpShowsAnExampleOfEachCommand_data() {
+        QTest::addColumn<QString>("command");
+        for (const char *command :
+             {"info", "export", "import", "diff", "render", "copy", "clear", "insert", "delete", "fade"})
+            QTest::newRow(command) << QString(command);
+    }
+    void helpShowsAnExampleOfEachCommand() {
+        QFETCH(QString, command);
+        const Run all = Scenetool({"--help"});
+        QCOMPARE(all.status, 0);
+
+        const Run own = Scenetool({command, "--help"});
+        QCOMPARE(own.status, 0);
+        const QRegularExpressionMatch shown =
+            QRegularExpression("\nExample:\n  (scenetool " + command + " [^\n]*)\n$").match(QString::fromUtf8(own.out));
+        QVERIFY2(shown.hasMatch(), own.out.constData());
+        const QString example = shown.captured(1);
+        QVERIFY2(all.out.contains("\n  " + example.toUtf8() + "\n"), qPrintable(example));
+
+        Write("show.bin", fixture);
+        Write("old.bin", fixture);
+        Write("new.bin", fixture);
+        Write("show.csv", "second,slot,out6\n2,30,1\n");
+        QStringList arguments = example.split(' ').mid(1);
+        for (QString &argument : arguments)
+            if (QRegularExpression("^\\w+\\.(bin|csv|json|svg)$").match(argument).hasMatch())
+                argument = folder.filePath(argument);
+        const Run run = Scenetool(arguments);
+        QVERIFY2(run.status == 0, run.error.constData());
     }
 
     void diffStatuses() {

@@ -1,8 +1,9 @@
 #include "AboutUnit.h"
-#include "GoToSecondDialog.h"
+#include "FadeDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "OverviewStrip.h"
+#include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 
@@ -65,7 +66,8 @@ private slots:
         QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("File1"))),
                  (QStringList{"Load...", "Save", "Save As...", "New", "Exit"}));
         QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("Edit1"))),
-                 (QStringList{"Undo", "Redo", "Go to Second..."}));
+                 (QStringList{"Undo", "Redo", "Copy Second", "Paste Second", "Paste Repeatedly...", "Clear Second",
+                              "Insert Second", "Delete Second", "Fade...", "Go to Second..."}));
         QCOMPARE(ChildNames(form->PopupMenu1), (QStringList{"Select All", "Deselect All"}));
         QCOMPARE(NameOf(form->StatusBar1Panel), QStringLiteral("Current file: none"));
     }
@@ -78,10 +80,18 @@ private slots:
         TAboutForm about(form.get());
         about.show();
         QCOMPARE(Unnamed(&about), QStringList());
-        GoToSecondDialog goTo(form.get(), 12);
+        SecondDialog goTo(form.get(), GoToSecondQuestion(12));
         goTo.show();
         QCOMPARE(Unnamed(&goTo), QStringList());
         QCOMPARE(NameOf(goTo.SecondBox), QStringLiteral("Second"));
+        SecondDialog lastToFill(form.get(), LastSecondToFillQuestion(12));
+        lastToFill.show();
+        QCOMPARE(Unnamed(&lastToFill), QStringList());
+        QCOMPARE(NameOf(lastToFill.SecondBox), QStringLiteral("Paste through second"));
+        FadeDialog fade(form.get(), 12);
+        fade.show();
+        QCOMPARE(Unnamed(&fade), QStringList());
+        QCOMPARE(NameOf(fade.FromLevelBox), QStringLiteral("From level"));
     }
 
     void spotNamesTellOutputSlotAndState_data() {

@@ -1,8 +1,8 @@
 #include "FileDialogs.h"
-#include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "SceneFile.h"
+#include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -117,11 +117,18 @@ private slots:
         QStringList items;
         for (QAction *action : form->findChild<QMenu *>(QStringLiteral("Edit1"))->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(items, (QStringList{"&Undo", "&Redo", "-", "&Go to Second..."}));
+        QCOMPARE(items, (QStringList{"&Undo", "&Redo", "-", "&Copy Second", "&Paste Second", "Paste Repea&tedly...",
+                                     "C&lear Second", "&Insert Second", "&Delete Second", "&Fade...", "-",
+                                     "&Go to Second..."}));
         QCOMPARE(MenuItem("Undo1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
         QCOMPARE(MenuItem("Redo1")->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
                                                                       QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
-        QCOMPARE(MenuItem("GoToSecond1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+        const std::pair<const char *, const char *> shortcuts[] = {
+            {"CopySecond1", "Ctrl+C"}, {"PasteSecond1", "Ctrl+V"},  {"PasteRepeatedly1", "Ctrl+Shift+V"},
+            {"ClearSecond1", "Del"},   {"InsertSecond1", "Ctrl+I"}, {"DeleteSecond1", "Ctrl+Del"},
+            {"Fade1", "Ctrl+F"},       {"GoToSecond1", "Ctrl+G"}};
+        for (const auto &[item, keys] : shortcuts)
+            QCOMPARE(MenuItem(item)->shortcut(), QKeySequence(QString::fromLatin1(keys)));
         QVERIFY(!MenuItem("Undo1")->isEnabled());
         QVERIFY(!MenuItem("Redo1")->isEnabled());
     }
@@ -310,7 +317,7 @@ private slots:
         uitest::Click(Spot(8, 30)); // must be stored before the window moves on
         int offered = 0;
         bool allSelected = false;
-        uitest::WhenModal<GoToSecondDialog>([&](GoToSecondDialog *dialog) {
+        uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
             offered = dialog->SecondBox->value();
             QLineEdit *text = dialog->SecondBox->findChild<QLineEdit *>();
             allSelected = text->selectedText() == text->text();
@@ -349,7 +356,7 @@ private slots:
         QFETCH(int, expected);
         if (markedSecond)
             form->Buffer.MarkEndOfScene(markedSecond, 17);
-        uitest::WhenModal<GoToSecondDialog>([start](GoToSecondDialog *dialog) {
+        uitest::WhenModal<SecondDialog>([start](SecondDialog *dialog) {
             dialog->SecondBox->setValue(start);
             dialog->accept();
         });

@@ -1,17 +1,19 @@
 // Drives the real window with a long, seeded, random sequence of user actions
-// (undo, redo and going to any second among them) and checks after each one
+// (undo, redo, going to any second and the Edit commands among them) and checks after each one
 // that it shows what an independent reference model of the editor, with a
 // history of its own, says it must show. Replay a failure with MODEL_TEST_SEED.
+#include "FadeDialog.h"
 #include "FileDialogs.h"
-#include "GoToSecondDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "OverviewStrip.h"
 #include "SceneSummary.h"
+#include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -260,6 +264,60 @@ public:
                 last = frame / 30;
         return std::min(std::max(1, (last + 59) / 60) * 60, LastSecond);
     }
+    // The Edit commands on seconds, written from their described behaviour.
+    static constexpr std::uint8_t MarkBits = 0x0C;
+    void PasteOutputs(int target, const Bytes &source) {
+        for (int slot = 1; slot <= Slots; ++slot) {
+            const std::size_t at = std::size_t(3 * (FrameOf(target, slot) - 1));
+            const std::size_t from = std::size_t(3 * (slot - 1));
+            frames[at] = std::uint8_t((frames[at] & MarkBits) | (source[from] & ~MarkBits));
+            frames[at + 1] = source[from + 1];
+            frames[at + 2] = source[from + 2];
+        }
+    }
+    Bytes SecondBytes(int of) const {
+        const auto start = frames.begin() + 3 * (FrameOf(of, 1) - 1);
+        return Bytes(start, start + 3 * Slots);
+    }
+    void InsertSecond() {
+        for (int target = LastSecond; target > second; --target)
+            SetSecondBytes(target, SecondBytes(target - 1));
+        SetSecondBytes(second, Bytes(3 * Slots, 0));
+    }
+    void DeleteSecond() {
+        for (int target = second; target < LastSecond; ++target)
+            SetSecondBytes(target, SecondBytes(target + 1));
+        SetSecondBytes(LastSecond, Bytes(3 * Slots, 0));
+    }
+    void SetSecondBytes(int target, const Bytes &bytes) {
+        std::copy(bytes.begin(), bytes.end(), frames.begin() + 3 * (FrameOf(target, 1) - 1));
+    }
+    void Fade(int output, int fromFrame, int fromLevel, int toFrame, int toLevel) {
+        if (fromFrame > toFrame) {
+            std::swap(fromFrame, toFrame);
+            std::swap(fromLevel, toLevel);
+        }
+        for (int frame = fromFrame; frame <= toFrame; ++frame) {
+            const double exact = fromFrame == toFrame ? toLevel
+                                                      : fromLevel + double(toLevel - fromLevel) * (frame - fromFrame) /
+                                                                        (toFrame - fromFrame);
+            ByteOf(frame, output - 2) = std::uint8_t(std::floor(exact + 0.5 + 1e-9));
+        }
+    }
+    // The visible second as text, as Copy Second must put it on the clipboard.
+    QString SecondText() {
+        QString text = QStringLiteral("slot,out1,out2,out3,out4,out5,out6,out7,out8\n");
+        for (int slot = 1; slot <= Slots; ++slot) {
+            const int frame = FrameOf(second, slot);
+            text += QString::number(slot);
+            for (int row = 1; row <= Rows; ++row)
+                text += QLatin1Char(',') + QString::number(IsLevelRow(row) ? ByteOf(frame, row - 2)
+                                                                           : (ByteOf(frame, 0) & BitOf(row) ? 1 : 0));
+            text += QLatin1Char('\n');
+        }
+        return text;
+    }
+
     int FirstMarkedSecond() {
         for (int frame = FrameOf(1, 1); frame <= FrameOf(LastSecond, Slots); ++frame)
             if (Marked(frame))
@@ -316,6 +374,8 @@ private:
     QWidget *lastModal = nullptr;
     int stuckTicks = 0;
     QString stuckDialog;
+    QString clipboard;                    // what the window's clipboard holds
+    std::optional<Bytes> clipboardSecond; // the second it holds, as 90 bytes, if any
 
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     SpotPanel *SpotAt(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
@@ -517,7 +577,7 @@ private:
         const bool cancel = Uniform(0, 4) == 0;
         const int target = Uniform(1, LastSecond);
         bool answered = false;
-        uitest::WhenModal<GoToSecondDialog>([&](GoToSecondDialog *dialog) {
+        uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
             answered = true;
             QTest::keyClicks(dialog->SecondBox, QString::number(target));
             QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
@@ -526,6 +586,164 @@ private:
         QVERIFY2(answered, qPrintable(Where() + ": no Go to Second dialog"));
         if (!cancel)
             model.GoTo(target);
+    }
+
+    // An Edit command by its key or its menu item.
+    void Command(const char *item, int key, Qt::KeyboardModifiers modifiers) {
+        if (Uniform(0, 1) == 0)
+            form->findChild<QAction *>(QString::fromLatin1(item))->trigger();
+        else
+            Key(key, modifiers);
+    }
+
+    void CopySecond() {
+        model.Store();
+        clipboard = QStringLiteral("(not copied)");
+        Command("CopySecond1", Qt::Key_C, Qt::ControlModifier);
+        const QString expected = model.SecondText();
+        QVERIFY2(clipboard == expected,
+                 qPrintable(Where() + ": the clipboard holds\n" + clipboard + "\nnot\n" + expected));
+        clipboardSecond = Bytes(model.SecondBytes(model.second));
+    }
+
+    // Another program puts text on the clipboard: mostly a second in one of
+    // the forms people's tools write, sometimes anything else.
+    void PutTextOnClipboard() {
+        if (Uniform(0, 4) == 0) {
+            clipboard = Uniform(0, 1) ? QStringLiteral("Lights up on the chorus") : QString();
+            clipboardSecond.reset();
+            return;
+        }
+        Bytes second(3 * Slots, 0);
+        const QString separator = Uniform(0, 1) ? QStringLiteral("\t") : QStringLiteral(",");
+        const QString lineEnd = Uniform(0, 1) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        QStringList lines;
+        if (Uniform(0, 1))
+            lines
+                << QStringLiteral("slot,out1,out2,out3,out4,out5,out6,out7,out8").replace(QLatin1Char(','), separator);
+        for (int slot = 1; slot <= Slots; ++slot) {
+            QStringList cells{QString::number(slot)};
+            for (int row = 1; row <= Rows; ++row) {
+                const int value = IsLevelRow(row) ? (Uniform(0, 1) ? Uniform(0, 255) : 0) : Uniform(0, 1);
+                cells << QString::number(value);
+                if (IsLevelRow(row))
+                    second[std::size_t(3 * (slot - 1) + row - 2)] = std::uint8_t(value);
+                else if (value)
+                    second[std::size_t(3 * (slot - 1))] |= BitOf(row);
+            }
+            lines << cells.join(separator);
+        }
+        clipboard = lines.join(lineEnd) + (Uniform(0, 1) ? lineEnd : QString());
+        clipboardSecond = second;
+    }
+
+    // A paste of a clipboard without a second: a message, and nothing else.
+    void ExpectNoSecondMessage(const std::function<void()> &command) {
+        QString text;
+        uitest::WhenModal<QMessageBox>([&text](QMessageBox *box) {
+            text = box->text();
+            uitest::Click(box->button(QMessageBox::Ok));
+        });
+        command();
+        model.Store();
+        QVERIFY2(text == QStringLiteral("The clipboard holds no second of a scene."),
+                 qPrintable(Where() + ": a paste without a second said \"" + text + "\""));
+    }
+
+    void PasteSecond() {
+        const auto paste = [this] { Command("PasteSecond1", Qt::Key_V, Qt::ControlModifier); };
+        if (!clipboardSecond)
+            return ExpectNoSecondMessage(paste);
+        model.Store();
+        const Bytes before = model.frames;
+        paste();
+        model.PasteOutputs(model.second, *clipboardSecond);
+        model.Show();
+        model.Record(QStringLiteral("Paste Second"), before, model.second);
+    }
+
+    void PasteRepeatedly() {
+        const auto paste = [this] { Command("PasteRepeatedly1", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); };
+        if (model.second == LastSecond) {
+            QVERIFY2(!form->findChild<QAction *>(QStringLiteral("PasteRepeatedly1"))->isEnabled(),
+                     qPrintable(Where() + ": Paste Repeatedly enabled on the last second"));
+            paste();
+            return;
+        }
+        if (!clipboardSecond)
+            return ExpectNoSecondMessage(paste);
+        const bool cancel = Uniform(0, 4) == 0;
+        const int last =
+            Uniform(0, 1) ? std::min(LastSecond, model.second + Uniform(1, 5)) : Uniform(model.second + 1, LastSecond);
+        bool answered = false;
+        uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
+            answered = true;
+            QTest::keyClicks(dialog->SecondBox, QString::number(last));
+            QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        model.Store();
+        const Bytes before = model.frames;
+        paste();
+        QVERIFY2(answered, qPrintable(Where() + ": no Paste Repeatedly dialog"));
+        if (cancel)
+            return;
+        for (int target = model.second; target <= last; ++target)
+            model.PasteOutputs(target, *clipboardSecond);
+        model.Show();
+        model.Record(QStringLiteral("Paste Repeatedly"), before, model.second);
+    }
+
+    void ChangeVisibleSecond() {
+        model.Store();
+        const Bytes before = model.frames;
+        QString step;
+        switch (Uniform(0, 2)) {
+        case 0:
+            Command("ClearSecond1", Qt::Key_Delete, Qt::NoModifier);
+            model.PasteOutputs(model.second, Bytes(3 * Slots, 0));
+            step = QStringLiteral("Clear Second");
+            break;
+        case 1:
+            Command("InsertSecond1", Qt::Key_I, Qt::ControlModifier);
+            model.InsertSecond();
+            step = QStringLiteral("Insert Second");
+            break;
+        default:
+            Command("DeleteSecond1", Qt::Key_Delete, Qt::ControlModifier);
+            model.DeleteSecond();
+            step = QStringLiteral("Delete Second");
+        }
+        model.Show();
+        model.Record(step, before, model.second);
+    }
+
+    void Fade() {
+        const bool cancel = Uniform(0, 5) == 0;
+        const int output = Uniform(3, 4);
+        const auto nearby = [this] { return std::clamp(model.second + Uniform(-2, 2), 1, LastSecond); };
+        const int ends[6] = {nearby(), Uniform(1, Slots), Uniform(0, 127),
+                             nearby(), Uniform(1, Slots), Uniform(0, 127)};
+        bool answered = false;
+        uitest::WhenModal<FadeDialog>([&](FadeDialog *dialog) {
+            answered = true;
+            dialog->OutputBox->setCurrentIndex(output - 3);
+            QSpinBox *boxes[6] = {dialog->FromSecondBox, dialog->FromSlotBox, dialog->FromLevelBox,
+                                  dialog->ToSecondBox,   dialog->ToSlotBox,   dialog->ToLevelBox};
+            for (int field = 0; field < 6; ++field) {
+                boxes[field]->selectAll();
+                QTest::keyClicks(boxes[field], QString::number(ends[field]));
+            }
+            QTest::keyClick(boxes[5], cancel ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        model.Store();
+        const Bytes before = model.frames;
+        Command("Fade1", Qt::Key_F, Qt::ControlModifier);
+        QVERIFY2(answered, qPrintable(Where() + ": no Fade dialog"));
+        if (cancel)
+            return;
+        model.Fade(output, Model::FrameOf(ends[0], ends[1]), ends[2], Model::FrameOf(ends[3], ends[4]), ends[5]);
+        model.Show();
+        model.Record(QStringLiteral("Fade"), before, model.second);
     }
 
     void NavigationKey() {
@@ -641,6 +859,9 @@ private slots:
         QVERIFY(folder->isValid());
         form = std::make_unique<TMainForm>();
         form->SpotMoveWait = 0;
+        form->Clipboard = {[this] { return clipboard; }, [this](const QString &text) { clipboard = text; }};
+        clipboard.clear();
+        clipboardSecond.reset();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
@@ -663,7 +884,7 @@ private slots:
         qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
 
         // Weighted like a real session: mostly spot edits, some stepping, few file commands.
-        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1, 10, 1, 4, 4};
+        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1, 10, 1, 4, 3, 2, 3, 1, 3, 2, 4};
         std::discrete_distribution<int> pick(weights.begin(), weights.end());
         for (int action = 0; action < actions; ++action) {
             const int row = Uniform(1, Rows);
@@ -730,11 +951,29 @@ private slots:
             case 13:
                 GoToSecond();
                 break;
+            case 14:
+                NavigationKey();
+                break;
             case 15:
-                PointAtOverview();
+                CopySecond();
+                break;
+            case 16:
+                PutTextOnClipboard();
+                break;
+            case 17:
+                PasteSecond();
+                break;
+            case 18:
+                PasteRepeatedly();
+                break;
+            case 19:
+                ChangeVisibleSecond();
+                break;
+            case 20:
+                Fade();
                 break;
             default:
-                NavigationKey();
+                PointAtOverview();
             }
             QVERIFY2(stuckDialog.isEmpty(), qPrintable(QStringLiteral("unanswered dialog: ") + stuckDialog));
             if (QTest::currentTestFailed())

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "FrameBuffer.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace scene {
+
+// Edits of whole seconds and fades, shared by the window's Edit menu and
+// scenetool. Seconds run from 1 to LastSecond; an argument outside its range
+// throws std::out_of_range and changes nothing. The frames that belong to no
+// second never move and never change.
+
+// The frames of one second, slot 1 first.
+using SecondFrames = std::array<FrameRecord, SlotsPerSecond>;
+
+SecondFrames FramesOfSecond(const FrameBuffer &scene, int second);
+
+// Copy, paste and clear touch the eight outputs only: every frame they
+// write keeps its own end-of-scene bits.
+
+// Writes the outputs of source into every second from first through last.
+void PasteOutputs(FrameBuffer &scene, int first, int last, const SecondFrames &source);
+// Copies the outputs of seconds first to last, as they were before the
+// call, onto to and the seconds right after it, times times in all.
+void CopySeconds(FrameBuffer &scene, int first, int last, int to, int times = 1);
+void ClearSeconds(FrameBuffer &scene, int first, int last);
+
+// Insert and delete move whole frames, their end-of-scene bits included.
+
+// count empty seconds at at; what was there and after moves later, and the
+// last count seconds drop off the end.
+void InsertSeconds(FrameBuffer &scene, int at, int count = 1);
+// Removes count seconds from at; the later ones move earlier, and the last
+// count seconds become empty.
+void DeleteSeconds(FrameBuffer &scene, int at, int count = 1);
+
+inline constexpr int HighestFadeLevel = 127;
+
+// One end of a fade: the level a frame of a second gets.
+struct FadeEnd {
+    int second = 1;
+    int slot = 1;
+    int level = 0;
+};
+
+// Sets the levels of output 3 or 4 along a straight line between two frames,
+// in either order: each end gets its level, every frame between the level
+// on the line rounded to the nearest integer, halves away from zero. A fade
+// of one frame gives it the level of to. Levels run from 0 to HighestFadeLevel.
+void Fade(FrameBuffer &scene, int output, FadeEnd from, FadeEnd to);
+
+// A second as text people can read and edit elsewhere: the header
+// "slot,out1,...,out8" and one line per slot, switches 0 or 1, levels 0 to 255.
+std::string SecondAsText(const SecondFrames &second);
+
+// The outputs of a second from such text, as another program may have
+// changed it: commas or tabs, LF or CRLF, a final line end or none, a header
+// naming the columns in any order among others, or no header and the nine
+// columns in order. Every slot from 1 to 30 exactly once. The end-of-scene
+// bits are never set. Nothing when the text is anything else.
+std::optional<SecondFrames> SecondFromText(std::string_view text);
+
+} // namespace scene

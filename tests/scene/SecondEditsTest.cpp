@@ -1,0 +1,374 @@
+#include "SecondEdits.h"
+
+#include "SceneSummary.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace scene {
+namespace {
+
+// A scene where every frame holds different bytes, end-of-scene bits and
+// stray single mark bits included, so that any frame moved to the wrong
+// place or any bit lost shows.
+FrameBuffer Patterned() {
+    FrameBuffer scene;
+    for (int frame = 1; frame <= FrameCount; ++frame)
+        scene.Frame(frame) = {static_cast<std::uint8_t>(frame * 37 + 11), static_cast<std::uint8_t>(frame * 13),
+                              static_cast<std::uint8_t>(frame * 7 + frame / 256)};
+    return scene;
+}
+
+bool SameFrame(const FrameRecord &a, const FrameRecord &b) {
+    return a.OutputBits == b.OutputBits && a.Out3Level == b.Out3Level && a.Out4Level == b.Out4Level;
+}
+
+FrameRecord OutputsOver(const FrameRecord &target, const FrameRecord &source) {
+    return {static_cast<std::uint8_t>((target.OutputBits & EndOfSceneBits) | (source.OutputBits & ~EndOfSceneBits)),
+            source.Out3Level, source.Out4Level};
+}
+
+// Checks every frame of after against what the expected function says of it.
+void ExpectFrames(const FrameBuffer &before, const FrameBuffer &after,
+                  const std::function<FrameRecord(int frame)> &expected) {
+    int wrong = 0;
+    for (int frame = 1; frame <= FrameCount && wrong < 5; ++frame) {
+        const FrameRecord want = expected(frame);
+        if (!SameFrame(after.Frame(frame), want)) {
+            ++wrong;
+            ADD_FAILURE() << DescribeFrame(frame) << ": got " << int(after.Frame(frame).OutputBits) << ' '
+                          << int(after.Frame(frame).Out3Level) << ' ' << int(after.Frame(frame).Out4Level)
+                          << ", expected " << int(want.OutputBits) << ' ' << int(want.Out3Level) << ' '
+                          << int(want.Out4Level) << " (was " << int(before.Frame(frame).OutputBits) << ')';
+        }
+    }
+}
+
+struct MoveCase {
+    const char *name;
+    int at;
+    int count;
+};
+
+class MoveSecondsTest : public testing::TestWithParam<MoveCase> {};
+
+const MoveCase MoveCases[] = {
+    {"FirstSecond", 1, 1},        {"LastSecond", LastSecond, 1},         {"AllSeconds", 1, LastSecond},
+    {"ThreeInTheMiddle", 700, 3}, {"ReachingTheEnd", LastSecond - 2, 3},
+};
+
+TEST_P(MoveSecondsTest, InsertMovesLaterSecondsAndEmptiesTheInsertedOnes) {
+    const auto [name, at, count] = GetParam();
+    const FrameBuffer before = Patterned();
+    FrameBuffer after = before;
+    InsertSeconds(after, at, count);
+    ExpectFrames(before, after, [&, at = at, count = count](int frame) {
+        const int second = SecondOf(frame);
+        if (second == 0 || second < at)
+            return before.Frame(frame);
+        if (second < at + count)
+            return FrameRecord{};
+        return before.Frame(frame - SlotsPerSecond * count);
+    });
+}
+
+TEST_P(MoveSecondsTest, DeleteMovesLaterSecondsBackAndEmptiesTheLast) {
+    const auto [name, at, count] = GetParam();
+    const FrameBuffer before = Patterned();
+    FrameBuffer after = before;
+    DeleteSeconds(after, at, count);
+    ExpectFrames(before, after, [&, at = at, count = count](int frame) {
+        const int second = SecondOf(frame);
+        if (second == 0 || second < at)
+            return before.Frame(frame);
+        if (second <= LastSecond - count)
+            return before.Frame(frame + SlotsPerSecond * count);
+        return FrameRecord{};
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, MoveSecondsTest, testing::ValuesIn(MoveCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MoveSecondsTest, TheMarkMovesWithItsSecondOrGoesWithIt) {
+    FrameBuffer scene;
+    scene.MarkEndOfScene(10, 5);
+    InsertSeconds(scene, 10);
+    EXPECT_EQ(scene.FirstMarkedSecond(), 11);
+    EXPECT_TRUE(scene.IsMarked(FrameOf(11, 5)));
+    DeleteSeconds(scene, 3, 2);
+    EXPECT_TRUE(scene.IsMarked(FrameOf(9, 5)));
+    DeleteSeconds(scene, 9);
+    EXPECT_EQ(scene.FirstMarkedSecond(), 0);
+
+    scene.MarkEndOfScene(LastSecond, 30);
+    InsertSeconds(scene, 1);
+    EXPECT_EQ(scene.FirstMarkedSecond(), 0) << "a mark pushed past the last second drops off the end";
+}
+
+struct CopyCase {
+    const char *name;
+    int first;
+    int last;
+    int to;
+    int times;
+};
+
+class CopySecondsTest : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopySecondsTest, CopiesTheOutputsAsTheyWereAndKeepsTheTargetsMarks) {
+    const auto [name, first, last, to, times] = GetParam();
+    const FrameBuffer before = Patterned();
+    FrameBuffer after = before;
+    CopySeconds(after, first, last, to, times);
+    const int length = last - first + 1;
+    ExpectFrames(before, after, [&, first = first, to = to, times = times](int frame) {
+        const int second = SecondOf(frame);
+        if (second < to || second >= to + length * times)
+            return before.Frame(frame);
+        const int source = first + (second - to) % length;
+        return OutputsOver(before.Frame(frame), before.Frame(FrameOf(source, SlotOf(frame))));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CopySecondsTest,
+                         testing::Values(CopyCase{"OneSecondOnce", 1, 1, 2, 1}, CopyCase{"OntoItself", 5, 5, 5, 1},
+                                         CopyCase{"OverlappingLater", 1, 3, 2, 2},
+                                         CopyCase{"OverlappingEarlier", 4, 8, 2, 1},
+                                         CopyCase{"LastOntoFirst", LastSecond, LastSecond, 1, 1},
+                                         CopyCase{"ReachingTheEnd", 1, 10, LastSecond - 9, 1},
+                                         CopyCase{"OneSecondIntoEvery", 7, 7, 1, LastSecond},
+                                         CopyCase{"BlockRepeatedToTheEnd", 1, 5, 1451, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PasteOutputsTest, FillsTheRangeWithTheOutputsAndKeepsMarks) {
+    const FrameBuffer before = Patterned();
+    FrameBuffer after = before;
+    const SecondFrames source = FramesOfSecond(before, 3);
+    PasteOutputs(after, 1400, LastSecond, source);
+    ExpectFrames(before, after, [&](int frame) {
+        const int second = SecondOf(frame);
+        return second >= 1400 ? OutputsOver(before.Frame(frame), source[std::size_t(SlotOf(frame) - 1)])
+                              : before.Frame(frame);
+    });
+}
+
+TEST(ClearSecondsTest, SwitchesEveryOutputOffAndKeepsMarks) {
+    const FrameBuffer before = Patterned();
+    FrameBuffer after = before;
+    ClearSeconds(after, 1, 2);
+    ExpectFrames(before, after, [&](int frame) {
+        const int second = SecondOf(frame);
+        return second == 1 || second == 2 ? OutputsOver(before.Frame(frame), FrameRecord{}) : before.Frame(frame);
+    });
+}
+
+struct BadRangeCase {
+    const char *name;
+    std::function<void(FrameBuffer &)> edit;
+};
+
+class BadRangeTest : public testing::TestWithParam<BadRangeCase> {};
+
+TEST_P(BadRangeTest, ThrowsAndChangesNothing) {
+    const FrameBuffer before = Patterned();
+    FrameBuffer after = before;
+    EXPECT_THROW(GetParam().edit(after), std::out_of_range);
+    EXPECT_TRUE(after == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, BadRangeTest,
+    testing::Values(BadRangeCase{"InsertAtZero", [](FrameBuffer &s) { InsertSeconds(s, 0); }},
+                    BadRangeCase{"InsertPastTheEnd", [](FrameBuffer &s) { InsertSeconds(s, LastSecond, 2); }},
+                    BadRangeCase{"InsertNone", [](FrameBuffer &s) { InsertSeconds(s, 5, 0); }},
+                    BadRangeCase{"InsertEndlessly", [](FrameBuffer &s) { InsertSeconds(s, 5, INT_MAX); }},
+                    BadRangeCase{"DeleteEndlessly", [](FrameBuffer &s) { DeleteSeconds(s, 5, INT_MAX); }},
+                    BadRangeCase{"DeleteAfterTheLast", [](FrameBuffer &s) { DeleteSeconds(s, LastSecond + 1); }},
+                    BadRangeCase{"DeletePastTheEnd", [](FrameBuffer &s) { DeleteSeconds(s, 2, LastSecond); }},
+                    BadRangeCase{"CopyBackwardsRange", [](FrameBuffer &s) { CopySeconds(s, 5, 4, 10); }},
+                    BadRangeCase{"CopyRunningPastTheEnd", [](FrameBuffer &s) { CopySeconds(s, 1, 2, 1451, 3); }},
+                    BadRangeCase{"CopyNoTimes", [](FrameBuffer &s) { CopySeconds(s, 1, 1, 2, 0); }},
+                    BadRangeCase{"ClearPastTheEnd", [](FrameBuffer &s) { ClearSeconds(s, 1, LastSecond + 1); }},
+                    BadRangeCase{"FadeOfASwitch",
+                                 [](FrameBuffer &s) {
+                                     Fade(s, 5, {1, 1, 0}, {1, 2, 9});
+                                 }},
+                    BadRangeCase{"FadeAboveTheTop",
+                                 [](FrameBuffer &s) {
+                                     Fade(s, 3, {1, 1, 0}, {1, 2, 128});
+                                 }},
+                    BadRangeCase{"FadeBelowZero",
+                                 [](FrameBuffer &s) {
+                                     Fade(s, 4, {1, 1, -1}, {1, 2, 9});
+                                 }},
+                    BadRangeCase{"FadeSlotThirtyOne",
+                                 [](FrameBuffer &s) {
+                                     Fade(s, 3, {1, 31, 0}, {2, 2, 9});
+                                 }},
+                    BadRangeCase{"FadePastTheLastSecond",
+                                 [](FrameBuffer &s) {
+                                     Fade(s, 3, {1, 1, 0}, {LastSecond + 1, 1, 9});
+                                 }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct FadeCase {
+    const char *name;
+    int output;
+    FadeEnd from;
+    FadeEnd to;
+    int firstFrame;
+    std::vector<int> levels; // from firstFrame on
+};
+
+class FadeTest : public testing::TestWithParam<FadeCase> {};
+
+TEST_P(FadeTest, SetsTheLevelsOnTheLineAndNothingElse) {
+    const FadeCase &c = GetParam();
+    const FrameBuffer before = Patterned();
+    FrameBuffer after = before;
+    Fade(after, c.output, c.from, c.to);
+    const int lastFrame = c.firstFrame + int(c.levels.size()) - 1;
+    ExpectFrames(before, after, [&](int frame) {
+        FrameRecord want = before.Frame(frame);
+        if (frame >= c.firstFrame && frame <= lastFrame)
+            SetLevel(want, c.output, static_cast<std::uint8_t>(c.levels[std::size_t(frame - c.firstFrame)]));
+        return want;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fades, FadeTest,
+    testing::Values(
+        // 31.75, 63.5 and 95.25 on the line: the half goes up.
+        FadeCase{"UpWithinASecond", 3, {2, 1, 0}, {2, 5, 127}, FrameOf(2, 1), {0, 32, 64, 95, 127}},
+        FadeCase{"Backwards", 3, {2, 5, 127}, {2, 1, 0}, FrameOf(2, 1), {0, 32, 64, 95, 127}},
+        // 127 - 31.75 = 95.25, 63.5, 31.75.
+        FadeCase{"Down", 4, {2, 1, 127}, {2, 5, 0}, FrameOf(2, 1), {127, 95, 64, 32, 0}},
+        FadeCase{"AcrossSeconds", 4, {1, 29, 10}, {2, 2, 40}, FrameOf(1, 29), {10, 20, 30, 40}},
+        FadeCase{"OneFrame", 3, {3, 7, 50}, {3, 7, 90}, FrameOf(3, 7), {90}},
+        FadeCase{"Flat", 3, {5, 28, 64}, {6, 1, 64}, FrameOf(5, 28), {64, 64, 64, 64}},
+        FadeCase{"LastFrames", 4, {LastSecond, 29, 1}, {LastSecond, 30, 2}, FrameOf(LastSecond, 29), {1, 2}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FadeTest, EveryFrameOfALongFadeLiesOnTheLine) {
+    FrameBuffer scene;
+    Fade(scene, 3, {1, 1, 0}, {LastSecond, 30, 127});
+    const int first = FrameOf(1, 1);
+    const int steps = FrameOf(LastSecond, 30) - first;
+    for (int frame = first; frame <= first + steps; ++frame) {
+        const double exact = 127.0 * (frame - first) / steps;
+        ASSERT_LE(std::abs(scene.Level(frame, 3) - exact), 0.5) << "frame " << frame;
+    }
+}
+
+TEST(SecondTextTest, ReadsBackWhatItWrites) {
+    const SecondFrames second = FramesOfSecond(Patterned(), 17);
+    const std::string text = SecondAsText(second);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "slot,out1,out2,out3,out4,out5,out6,out7,out8");
+    const auto read = SecondFromText(text);
+    ASSERT_TRUE(read);
+    for (int slot = 0; slot < SlotsPerSecond; ++slot)
+        EXPECT_TRUE(SameFrame((*read)[std::size_t(slot)], OutputsOver(FrameRecord{}, second[std::size_t(slot)])))
+            << "slot " << slot + 1;
+}
+
+TEST(SecondTextTest, WritesOneLinePerSlot) {
+    SecondFrames second{};
+    second[0] = {0x81 | EndOfSceneBits, 200, 0};
+    second[29] = {0x02, 0, 127};
+    const std::string text = SecondAsText(second);
+    EXPECT_EQ(text.substr(text.find('\n') + 1, text.find('\n', text.find('\n') + 1) - text.find('\n')),
+              "1,1,0,200,0,0,0,0,1\n");
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), "30,0,1,0,127,0,0,0,0\n");
+}
+
+// Thirty lines built from one pattern of nine cells, slot first.
+std::string Rows(const std::string &separator, const std::string &lineEnd, bool finalLineEnd) {
+    std::string text;
+    for (int slot = 1; slot <= SlotsPerSecond; ++slot) {
+        text += std::to_string(slot);
+        for (const std::string &cell : {std::string("1"), std::string("0"), std::string("255"), std::to_string(slot),
+                                        std::string("0"), std::string("1"), std::string("0"), std::string("1")})
+            text += separator + cell;
+        if (slot < SlotsPerSecond || finalLineEnd)
+            text += lineEnd;
+    }
+    return text;
+}
+
+const std::string Header = "slot,out1,out2,out3,out4,out5,out6,out7,out8\n";
+
+struct TextCase {
+    const char *name;
+    std::string text;
+};
+
+class AcceptedTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(AcceptedTextTest, GivesTheSecond) {
+    const auto second = SecondFromText(GetParam().text);
+    ASSERT_TRUE(second);
+    for (int slot = 1; slot <= SlotsPerSecond; ++slot) {
+        const FrameRecord &record = (*second)[std::size_t(slot - 1)];
+        EXPECT_EQ(record.OutputBits, 0x01 | 0x20 | 0x80) << "slot " << slot;
+        EXPECT_EQ(record.Out3Level, 255) << "slot " << slot;
+        EXPECT_EQ(record.Out4Level, slot) << "slot " << slot;
+    }
+}
+
+std::string Reordered() {
+    // Columns in another order among others, names in capitals, slots backwards.
+    std::string text = "note\tOUT8\tout7\tout6\tout5\tout4\tout3\tout2\tout1\tSlot\n";
+    for (int slot = SlotsPerSecond; slot >= 1; --slot)
+        text += "x y\t1\t0\t1\t0\t" + std::to_string(slot) + "\t255\t0\t1\t" + std::to_string(slot) + "\r\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, AcceptedTextTest,
+                         testing::Values(TextCase{"HeaderAndCommas", Header + Rows(",", "\n", true)},
+                                         TextCase{"NoHeader", Rows(",", "\n", true)},
+                                         TextCase{"TabsAndCrlfAsASpreadsheetCopies", Rows("\t", "\r\n", true)},
+                                         TextCase{"NoFinalLineEnd", Header + Rows(",", "\n", false)},
+                                         TextCase{"CrlfWithoutFinalLineEnd", Rows(",", "\r\n", false)},
+                                         TextCase{"SpacesAroundCells", Header + Rows(" , ", "\n", true)},
+                                         TextCase{"ColumnsByName", Reordered()}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class RefusedTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(RefusedTextTest, GivesNothing) { EXPECT_FALSE(SecondFromText(GetParam().text)); }
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusedTextTest,
+    testing::Values(TextCase{"Empty", ""}, TextCase{"Prose", "Lights up on the second chorus\n"},
+                    TextCase{"HeaderOnly", Header},
+                    TextCase{"TwentyNineSlots",
+                             Header + Rows(",", "\n", true).substr(Rows(",", "\n", true).find('\n') + 1)},
+                    TextCase{"ThirtyOneLines", Header + Rows(",", "\n", true) + "1,0,0,0,0,0,0,0,0\n"},
+                    TextCase{"ASlotTwice", Header + Replaced(Rows(",", "\n", true), "\n2,", "\n1,")},
+                    TextCase{"SlotThirtyOne", Header + Replaced(Rows(",", "\n", true), "\n30,", "\n31,")},
+                    TextCase{"SwitchOfTwo", Header + Replaced(Rows(",", "\n", true), "1,1,0,", "1,2,0,")},
+                    TextCase{"LevelAbove255", Header + Replaced(Rows(",", "\n", true), ",255,", ",256,")},
+                    TextCase{"NegativeLevel", Header + Replaced(Rows(",", "\n", true), ",255,", ",-1,")},
+                    TextCase{"NotANumber", Header + Replaced(Rows(",", "\n", true), ",255,", ",full,")},
+                    TextCase{"EmptyCell", Header + Replaced(Rows(",", "\n", true), ",255,", ",,")},
+                    TextCase{"MissingColumnInHeader", Replaced(Header, ",out8", "") + Rows(",", "\n", true)},
+                    TextCase{"ColumnNamedTwice", Replaced(Header, "out8", "out1") + Rows(",", "\n", true)},
+                    TextCase{"TenColumnsWithoutHeader", Replaced(Rows(",", "\n", true), "\n", ",0\n")},
+                    TextCase{"ShortLine", Header + Replaced(Rows(",", "\n", true), ",0,1,0,1\n", ",0,1,0\n")},
+                    TextCase{"EmptyLineBetween", Header + Replaced(Rows(",", "\n", true), "\n5,", "\n\n5,")},
+                    TextCase{"SecondBlankLineAtTheEnd", Header + Rows(",", "\n", true) + "\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace scene

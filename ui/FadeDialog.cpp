@@ -1,0 +1,119 @@
+#include "FadeDialog.h"
+
+#include "TypedNumbers.h"
+#include "WindowLook.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+QSpinBox *NumberBox(QWidget *parent, const QString &name, const QString &spokenName, int lowest, int highest,
+                    int value) {
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(lowest, highest);
+    box->setValue(value);
+    box->setAccessibleName(spokenName);
+    // A screen reader lands on the box's text field, which has no label of its own.
+    box->findChild<QLineEdit *>()->setAccessibleName(spokenName);
+    return box;
+}
+
+// A box that took typing but not yet Enter still holds the old value.
+int Typed(QSpinBox *box) {
+    box->interpretText();
+    return box->value();
+}
+
+} // namespace
+
+FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FadeForm"));
+    setWindowTitle(QStringLiteral("Fade"));
+    setFont(look::WindowFont());
+
+    OutputBox = new QComboBox(this);
+    OutputBox->setObjectName(QStringLiteral("OutputBox"));
+    OutputBox->addItem(QStringLiteral("3"), 3);
+    OutputBox->addItem(QStringLiteral("4"), 4);
+    OutputBox->setAccessibleName(QStringLiteral("Output"));
+
+    FromSecondBox = NumberBox(this, QStringLiteral("FromSecondBox"), QStringLiteral("From second"), 1,
+                              scene::LastSecond, visibleSecond);
+    FromSlotBox =
+        NumberBox(this, QStringLiteral("FromSlotBox"), QStringLiteral("From slot"), 1, scene::SlotsPerSecond, 1);
+    FromLevelBox =
+        NumberBox(this, QStringLiteral("FromLevelBox"), QStringLiteral("From level"), 0, scene::HighestFadeLevel, 0);
+    ToSecondBox = NumberBox(this, QStringLiteral("ToSecondBox"), QStringLiteral("To second"), 1, scene::LastSecond,
+                            visibleSecond);
+    ToSlotBox = NumberBox(this, QStringLiteral("ToSlotBox"), QStringLiteral("To slot"), 1, scene::SlotsPerSecond,
+                          scene::SlotsPerSecond);
+    ToLevelBox = NumberBox(this, QStringLiteral("ToLevelBox"), QStringLiteral("To level"), 0, scene::HighestFadeLevel,
+                           scene::HighestFadeLevel);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("Buttons"));
+    buttons->setAccessibleName(QStringLiteral("Fade or cancel"));
+    OkButton = buttons->button(QDialogButtonBox::Ok);
+    CancelButton = buttons->button(QDialogButtonBox::Cancel);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QGridLayout(this);
+    const auto addLabel = [this, layout](const QString &text, int row, int column, QWidget *buddy) {
+        auto *label = new QLabel(text, this);
+        label->setBuddy(buddy);
+        layout->addWidget(label, row, column);
+    };
+    addLabel(QStringLiteral("&Output:"), 0, 0, OutputBox);
+    layout->addWidget(OutputBox, 0, 1);
+    addLabel(QStringLiteral("Second (1 to %1)").arg(scene::LastSecond), 1, 1, nullptr);
+    addLabel(QStringLiteral("Slot (1 to %1)").arg(scene::SlotsPerSecond), 1, 2, nullptr);
+    addLabel(QStringLiteral("Level (0 to %1)").arg(scene::HighestFadeLevel), 1, 3, nullptr);
+    addLabel(QStringLiteral("&From:"), 2, 0, FromSecondBox);
+    layout->addWidget(FromSecondBox, 2, 1);
+    layout->addWidget(FromSlotBox, 2, 2);
+    layout->addWidget(FromLevelBox, 2, 3);
+    addLabel(QStringLiteral("&To:"), 3, 0, ToSecondBox);
+    layout->addWidget(ToSecondBox, 3, 1);
+    layout->addWidget(ToSlotBox, 3, 2);
+    layout->addWidget(ToLevelBox, 3, 3);
+    layout->addWidget(buttons, 4, 0, 1, 4);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Some desktops put Cancel before OK; the Tab key still goes OK first.
+    QWidget *order[] = {OutputBox, FromSecondBox, FromSlotBox, FromLevelBox, ToSecondBox,
+                        ToSlotBox, ToLevelBox,    OkButton,    CancelButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    typedNumbers_ =
+        new TypedNumbers(this, {FromSecondBox, FromSlotBox, FromLevelBox, ToSecondBox, ToSlotBox, ToLevelBox});
+    OutputBox->setFocus();
+}
+
+FadeChoice FadeDialog::Choice() const {
+    return {OutputBox->currentData().toInt(),
+            {Typed(FromSecondBox), Typed(FromSlotBox), Typed(FromLevelBox)},
+            {Typed(ToSecondBox), Typed(ToSlotBox), Typed(ToLevelBox)}};
+}
+
+std::optional<FadeChoice> FadeDialog::Ask(QWidget *parent, int visibleSecond) {
+    FadeDialog dialog(parent, visibleSecond);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Choice();
+}
+
+void FadeDialog::accept() {
+    if (typedNumbers_->AllTaken())
+        QDialog::accept();
+}

@@ -1,0 +1,75 @@
+#include "SecondDialog.h"
+
+#include "FrameBuffer.h"
+#include "TypedNumbers.h"
+#include "WindowLook.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QSpinBox>
+
+SecondQuestion GoToSecondQuestion(int visibleSecond) {
+    return {QStringLiteral("GoToSecondForm"),
+            QStringLiteral("Go to Second"),
+            QStringLiteral("&Second"),
+            QStringLiteral("Second"),
+            1,
+            scene::LastSecond,
+            visibleSecond};
+}
+
+SecondQuestion LastSecondToFillQuestion(int visibleSecond) {
+    return {QStringLiteral("PasteRepeatedlyForm"),
+            QStringLiteral("Paste Repeatedly"),
+            QStringLiteral("Paste through &second"),
+            QStringLiteral("Paste through second"),
+            visibleSecond + 1,
+            scene::LastSecond,
+            visibleSecond + 1};
+}
+
+SecondDialog::SecondDialog(QWidget *parent, const SecondQuestion &question)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(question.name);
+    setWindowTitle(question.title);
+    setFont(look::WindowFont());
+
+    SecondBox = new QSpinBox(this);
+    SecondBox->setObjectName(QStringLiteral("SecondBox"));
+    SecondBox->setRange(question.lowest, question.highest);
+    SecondBox->setValue(question.start);
+    SecondBox->setAccessibleName(question.spokenLabel);
+    // A screen reader lands on the box's text field, which has no label of its own.
+    SecondBox->findChild<QLineEdit *>()->setAccessibleName(question.spokenLabel);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("Buttons"));
+    buttons->setAccessibleName(QStringLiteral("Confirm or cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("%1 (%2 to %3):").arg(question.label).arg(question.lowest).arg(question.highest),
+                   SecondBox);
+    layout->addRow(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    typedNumbers_ = new TypedNumbers(this, {SecondBox});
+    SecondBox->setFocus();
+    SecondBox->selectAll();
+}
+
+int SecondDialog::Ask(QWidget *parent, const SecondQuestion &question) {
+    SecondDialog dialog(parent, question);
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    // A number typed but not yet confirmed by the box counts as typed.
+    dialog.SecondBox->interpretText();
+    return dialog.SecondBox->value();
+}
+
+void SecondDialog::accept() {
+    if (typedNumbers_->AllTaken())
+        QDialog::accept();
+}
