@@ -1,3 +1,4 @@
+#include "FadeDialog.h"
 #include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
@@ -11,6 +12,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -73,6 +75,7 @@ class OverviewTest : public QObject {
 private:
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QTemporaryDir> folder;
+    QString clipboard;
 
     OverviewStrip *Strip() const { return form->OverviewPanel; }
     SpotPanel *Spot(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
@@ -143,6 +146,7 @@ private:
         QTest::mouseClick(form->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           form->PopupMenu1->actionGeometry(item).center());
     }
+    QAction *MenuItem(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     void Load(const QString &path) {
         uitest::WhenModal<QFileDialog>([path](QFileDialog *dialog) { uitest::TypeIntoFileDialog(dialog, path); });
         form->findChild<QAction *>(QStringLiteral("Load1"))->trigger();
@@ -155,6 +159,7 @@ private slots:
         QVERIFY(folder->isValid());
         form = std::make_unique<TMainForm>();
         form->SpotMoveWait = 0;
+        form->Clipboard = {[this] { return clipboard; }, [this](const QString &text) { clipboard = text; }};
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
@@ -294,8 +299,9 @@ private slots:
 
     void followsEveryChange_data() {
         QTest::addColumn<QString>("action");
-        for (const char *action : {"click", "drag over a level", "level", "select all", "deselect all", "ruler", "next",
-                                   "new", "load", "undo", "redo"})
+        for (const char *action :
+             {"click", "drag over a level", "level", "select all", "deselect all", "ruler", "next", "new", "load",
+              "undo", "redo", "paste second", "clear second", "insert second", "delete second", "fade"})
             QTest::newRow(action) << QString::fromLatin1(action);
     }
     // Each change of the scene or of the visible second, as the user makes
@@ -338,6 +344,25 @@ private slots:
         } else if (action == QLatin1String("load")) {
             Load(path);
             QCOMPARE(Strip()->accessibleDescription(), QStringLiteral("Seconds 1 to 1020"));
+        } else if (action == QLatin1String("paste second")) {
+            uitest::Click(Spot(7, 7));
+            MenuItem("CopySecond1")->trigger();
+            uitest::Click(form->NextButton);
+            MenuItem("PasteSecond1")->trigger();
+        } else if (action == QLatin1String("clear second")) {
+            MenuItem("ClearSecond1")->trigger();
+        } else if (action == QLatin1String("insert second")) {
+            MenuItem("InsertSecond1")->trigger();
+        } else if (action == QLatin1String("delete second")) {
+            MenuItem("DeleteSecond1")->trigger();
+            QCOMPARE(Strip()->accessibleDescription(), QStringLiteral("Seconds 1 to 240"));
+        } else if (action == QLatin1String("fade")) {
+            uitest::WhenModal<FadeDialog>([](FadeDialog *dialog) {
+                dialog->ToSecondBox->setValue(300);
+                dialog->accept();
+            });
+            MenuItem("Fade1")->trigger();
+            QCOMPARE(Strip()->accessibleDescription(), QStringLiteral("Seconds 1 to 300"));
         } else if (action == QLatin1String("undo")) {
             uitest::Click(Spot(5, 30));
             uitest::ShortcutKey(form.get(), Qt::Key_Z, Qt::ControlModifier);
