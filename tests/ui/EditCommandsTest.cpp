@@ -338,8 +338,8 @@ private slots:
                                   dialog->ToSlotBox, dialog->ToLevelBox})
                 offered << QStringLiteral("%1 (%2-%3)").arg(box->value()).arg(box->minimum()).arg(box->maximum());
             for (int press = 0; press < 9; ++press) {
-                tabOrder << QApplication::focusWidget()->objectName();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                tabOrder << dialog->focusWidget()->objectName();
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
             }
             dialog->reject();
         });
@@ -360,7 +360,7 @@ private slots:
     }
     void fadeWaitsForEveryBoxToHoldANumber() {
         QFETCH(bool, byMouse);
-        bool stayedOpen = false;
+        QString state;
         uitest::WhenModal<FadeDialog>([&](FadeDialog *dialog) {
             QVERIFY(QTest::qWaitForWindowActive(dialog));
             dialog->ToLevelBox->setFocus();
@@ -370,15 +370,17 @@ private slots:
                 uitest::Click(dialog->OkButton);
             else
                 QTest::keyClick(dialog->ToLevelBox, Qt::Key_Return);
-            stayedOpen = dialog->isVisible() && QApplication::focusWidget() == dialog->ToLevelBox &&
-                         dialog->ToLevelBox->text().isEmpty();
+            state = QStringLiteral("visible %1, focus on %2, text \"%3\"")
+                        .arg(dialog->isVisible())
+                        .arg(dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString())
+                        .arg(dialog->ToLevelBox->text());
             QTest::keyClicks(dialog->ToLevelBox, QStringLiteral("0"));
             QTest::keyClick(dialog->ToLevelBox, Qt::Key_Return);
         });
         form->Buffer.Frame(FrameOf(2, 30)).Out3Level = 99;
         Show(2);
         Key(Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(stayedOpen);
+        QCOMPARE(state, QStringLiteral("visible 1, focus on ToLevelBox, text \"\""));
         QCOMPARE(int(Stored().Level(FrameOf(2, 30), 3)), 0);
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo Fade"));
     }
