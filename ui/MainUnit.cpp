@@ -332,6 +332,9 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
 }
 
 void TMainForm::PopulateFrames() {
+    // First, before any row waits to be painted: a whole new overview is
+    // painted at once.
+    OverviewPanel->Show(Buffer, CurrentSecond);
     // Each row is repainted once at the end, and only if it changed:
     // hundreds of separate spot updates would cost more than the repaint
     // itself, and the rest of the second view never changes here.
@@ -370,7 +373,6 @@ void TMainForm::PopulateFrames() {
         if (rowChanged[row - 1])
             OutPanel[row - 1]->update();
     editSteps_.SecondShown(Buffer, CurrentSecond);
-    OverviewPanel->Show(Buffer, CurrentSecond);
 }
 
 void TMainForm::PopulateBuffer() {

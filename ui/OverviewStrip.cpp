@@ -76,7 +76,7 @@ OverviewStrip::OverviewStrip(QWidget *parent, int bottomMargin) : QWidget(parent
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Scene overview"));
-    Redraw({{0, overview_.Scale().columns}, true});
+    Redrawn({{0, overview_.Scale().columns}, true});
     parent->installEventFilter(this);
 }
 
@@ -94,21 +94,31 @@ bool OverviewStrip::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond) {
-    Redraw(overview_.Show(scene));
-    MoveOutline(visibleSecond);
+    const scene::SceneOverview::Change change = overview_.Show(scene);
+    const QRegion changed = Redrawn(change) + OutlineMoved(visibleSecond);
+    // A new span redraws the whole strip, which is painted at once, in a pass
+    // of its own: painted in the same pass as the rows of the grid, it cost
+    // 140 us more than alone (offscreen), nearly all of it in Qt's flush
+    // bookkeeping (QWidgetRepaintManager::markNeedsFlush adding each painted
+    // spot to a region that then holds the strip too). Small changes wait for
+    // the next pass with the rest of the window.
+    if (change.rescaled)
+        repaint(changed);
+    else
+        update(changed);
 }
 
 void OverviewStrip::SecondEdited(int second, std::span<const scene::FrameRecord, scene::SlotsPerSecond> frames) {
-    Redraw(overview_.ShowSecond(second, frames));
+    update(Redrawn(overview_.ShowSecond(second, frames)));
 }
 
 void OverviewStrip::resizeEvent(QResizeEvent *) {
     if (overview_.Scale().columns != std::max(width(), 1))
-        Redraw(overview_.SetColumns(std::max(width(), 1)));
+        Redrawn(overview_.SetColumns(std::max(width(), 1)));
     pictureStale_ = true;
 }
 
-void OverviewStrip::Redraw(const scene::SceneOverview::Change &change) {
+QRegion OverviewStrip::Redrawn(const scene::SceneOverview::Change &change) {
     if (change.rescaled) {
         const scene::OverviewScale &scale = overview_.Scale();
         const int every = scale.span == scene::SecondsPerMinute ? 10 : scene::SecondsPerMinute;
@@ -118,22 +128,21 @@ void OverviewStrip::Redraw(const scene::SceneOverview::Change &change) {
                 ticks_[std::size_t(column)] = true;
         setAccessibleDescription(QStringLiteral("Seconds 1 to %1").arg(scale.span));
         pictureStale_ = true;
-        update();
-        return;
+        return rect();
     }
     if (change.columns.Empty())
-        return;
+        return {};
     if (PictureIsCurrent())
         DrawColumns(change.columns);
-    update(change.columns.first, 0, change.columns.Count(), height());
+    return QRect(change.columns.first, 0, change.columns.Count(), height());
 }
 
-void OverviewStrip::MoveOutline(int visibleSecond) {
+QRegion OverviewStrip::OutlineMoved(int visibleSecond) {
     if (visibleSecond == visibleSecond_)
-        return;
-    update(OutlineRect());
+        return {};
+    QRegion moved = OutlineRect();
     visibleSecond_ = visibleSecond;
-    update(OutlineRect());
+    return moved + OutlineRect();
 }
 
 // A frame of one pixel just outside the columns that hold the visible second's

@@ -44,8 +44,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void Redraw(const scene::SceneOverview::Change &change);
-    void MoveOutline(int visibleSecond);
+    // What a change leaves to be painted.
+    QRegion Redrawn(const scene::SceneOverview::Change &change);
+    QRegion OutlineMoved(int visibleSecond);
     QRect OutlineRect() const;
     void FitToParent();
     void Choose(QPointF position);
