@@ -222,20 +222,27 @@ void OverviewStrip::Choose(QPointF position) {
         emit SecondChosen(second);
 }
 
+// Qt rounds a widget's own mouse position to whole logical pixels; on a
+// scaled screen the pointer may be on the right half of a column and would
+// count as the next one. The position in the window is kept exact.
+QPointF OverviewStrip::ExactPosition(const QMouseEvent &event) const {
+    return event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+}
+
 void OverviewStrip::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
-        Choose(event->position());
+        Choose(ExactPosition(*event));
 }
 
 void OverviewStrip::mouseMoveEvent(QMouseEvent *event) {
     if (event->buttons() & Qt::LeftButton)
-        Choose(event->position());
+        Choose(ExactPosition(*event));
 }
 
 // The last move before the release may not have reached the strip.
 void OverviewStrip::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
-        Choose(event->position());
+        Choose(ExactPosition(*event));
 }
 
 bool OverviewStrip::event(QEvent *event) {

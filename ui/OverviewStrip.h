@@ -50,6 +50,7 @@ private:
     QRect OutlineRect() const;
     void FitToParent();
     void Choose(QPointF position);
+    QPointF ExactPosition(const QMouseEvent &event) const;
     bool PictureIsCurrent() const;
     void DrawPicture();
     void DrawColumns(scene::ColumnRange columns);

@@ -67,6 +67,33 @@ private slots:
     // In the overview every device pixel is one of its own colours, and every
     // stretch of one colour, across and down, covers whole logical pixels:
     // single frames, a level, the mark, ticks and the outline among them.
+    // A column is two device pixels wide; a click on its right one is still
+    // a click on that column, not on the next second's.
+    void overviewClicksTakeTheColumnUnderTheDevicePixel() {
+        form->Buffer.Frame(scene::FrameOf(59, 1)).OutputBits = 0x01; // a show of 60 seconds
+        form->PopulateFrames();
+        // Second 2 starts at column 13 (12.5 rounded up): column 12 is second 1's.
+        QWindow *window = form->windowHandle();
+        const QPointF inWindow = QPointF(form->OverviewPanel->mapTo(form.get(), QPoint(0, 0))) + QPointF(12.5, 30);
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QTest::lastMouseTimestamp += 500;
+            qt_handleMouseEvent(window, inWindow, window->mapToGlobal(inWindow),
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type,
+                                Qt::NoModifier, QTest::lastMouseTimestamp);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(form->CurrentSecond, 1);
+        const QPointF nextColumn = inWindow + QPointF(0.5, 0);
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QTest::lastMouseTimestamp += 500;
+            qt_handleMouseEvent(window, nextColumn, window->mapToGlobal(nextColumn),
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type,
+                                Qt::NoModifier, QTest::lastMouseTimestamp);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(form->CurrentSecond, 2);
+    }
+
     void overviewStaysSharp() {
         for (int second = 1; second <= 20; ++second)
             for (int slot = 3; slot <= 30; slot += 3) {
