@@ -6,6 +6,7 @@
 #include "ClickableLabel.h"
 #include "Controls.h"
 #include "EditSteps.h"
+#include "EventLoopWait.h"
 #include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "OverviewStrip.h"
@@ -22,16 +23,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -59,12 +57,6 @@ QString SpotName(int row, int slot) { return QStringLiteral("Out%1TimeSpot%2").a
 QString RulerLabelName(int slot, bool marked) {
     const QString name = QStringLiteral("Slot ") + controls::ZeroPadded(slot, 2);
     return marked ? name + QStringLiteral(", end of scene") : name;
-}
-
-// A millisecond counter that wraps at 2^32; differences are taken modulo 2^32.
-quint32 TickCount() {
-    using namespace std::chrono;
-    return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 } // namespace
@@ -173,67 +165,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() = default;
-
-void TMainForm::BuildMenus() {
-    auto *menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("MainMenu1"));
-    menuBar->setAccessibleName(QStringLiteral("Menu bar"));
-    setMenuBar(menuBar);
-    const auto addItem = [this](QMenu *menu, const char *name, const QString &caption, void (TMainForm::*handler)()) {
-        QAction *item = menu->addAction(caption);
-        item->setObjectName(QString::fromLatin1(name));
-        connect(item, &QAction::triggered, this, handler);
-        return item;
-    };
-
-    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    addItem(file, "Load1", QStringLiteral("&Load..."), &TMainForm::Load1Click);
-    addItem(file, "Save1", QStringLiteral("&Save"), &TMainForm::Save1Click);
-    addItem(file, "SaveAs1", QStringLiteral("Save &As..."), &TMainForm::SaveAs1Click);
-    file->addSeparator();
-    addItem(file, "N2", QStringLiteral("&New"), &TMainForm::N2Click);
-    file->addSeparator();
-    addItem(file, "Exit1", QStringLiteral("&Exit"), &TMainForm::Exit1Click);
-
-    QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("Edit1"));
-    Undo1 = addItem(edit, "Undo1", QString(), &TMainForm::Undo1Click);
-    Undo1->setShortcut(QKeySequence::Undo);
-    Redo1 = addItem(edit, "Redo1", QString(), &TMainForm::Redo1Click);
-    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    edit->addSeparator();
-    addItem(edit, "CopySecond1", QStringLiteral("&Copy Second"), &TMainForm::CopySecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    addItem(edit, "PasteSecond1", QStringLiteral("&Paste Second"), &TMainForm::PasteSecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    PasteRepeatedly1 =
-        addItem(edit, "PasteRepeatedly1", QStringLiteral("Paste Repea&tedly..."), &TMainForm::PasteRepeatedly1Click);
-    PasteRepeatedly1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
-    addItem(edit, "ClearSecond1", QStringLiteral("C&lear Second"), &TMainForm::ClearSecond1Click)
-        ->setShortcut(QKeySequence(Qt::Key_Delete));
-    addItem(edit, "InsertSecond1", QStringLiteral("&Insert Second"), &TMainForm::InsertSecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    addItem(edit, "DeleteSecond1", QStringLiteral("&Delete Second"), &TMainForm::DeleteSecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    addItem(edit, "Fade1", QStringLiteral("&Fade..."), &TMainForm::Fade1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    edit->addSeparator();
-    addItem(edit, "GoToSecond1", QStringLiteral("&Go to Second..."), &TMainForm::GoToSecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    ShowHistory(History, Undo1, Redo1);
-
-    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help1"));
-    addItem(help, "About1", QStringLiteral("&About"), &TMainForm::About1Click);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    SelectAllItem = addItem(PopupMenu1, "urnoutputONforentiresecond1", QStringLiteral("Select All"),
-                            &TMainForm::urnoutputONforentiresecond1Click);
-    DeselectAllItem =
-        addItem(PopupMenu1, "DeselectAll1", QStringLiteral("Deselect All"), &TMainForm::DeselectAll1Click);
-}
 
 QWidget *TMainForm::FindComponent(const QString &name) const { return components_.value(name); }
 
@@ -484,20 +415,7 @@ void TMainForm::ShowStep(const scene::StepOutcome &outcome) {
     ShowHistory(History, Undo1, Redo1);
 }
 
-void TMainForm::Delay(int milliseconds) {
-    const quint32 start = TickCount();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // Sleeps in the event loop until the next event or the deadline, so a
-    // long wait keeps the window responsive without using the processor.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    for (quint32 elapsed = TickCount() - start; milliseconds > 0 && elapsed < quint32(milliseconds);
-         elapsed = TickCount() - start) {
-        deadline.start(static_cast<int>(quint32(milliseconds) - elapsed));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
+void TMainForm::Delay(int milliseconds) { WaitInEventLoop(milliseconds); }
 
 void TMainForm::SpotClick(QObject *sender) {
     auto *spot = static_cast<SpotPanel *>(sender);

@@ -1,0 +1,70 @@
+// The window's menu bar and the spots' pop-up menu: each item named as the
+// window's handlers know it, with its caption, shortcut and handler.
+#include "MainUnit.h"
+
+#include "EditSteps.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+void TMainForm::BuildMenus() {
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar->setAccessibleName(QStringLiteral("Menu bar"));
+    setMenuBar(menuBar);
+    const auto addItem = [this](QMenu *menu, const char *name, const QString &caption, void (TMainForm::*handler)()) {
+        QAction *item = menu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+
+    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    addItem(file, "Load1", QStringLiteral("&Load..."), &TMainForm::Load1Click);
+    addItem(file, "Save1", QStringLiteral("&Save"), &TMainForm::Save1Click);
+    addItem(file, "SaveAs1", QStringLiteral("Save &As..."), &TMainForm::SaveAs1Click);
+    file->addSeparator();
+    addItem(file, "N2", QStringLiteral("&New"), &TMainForm::N2Click);
+    file->addSeparator();
+    addItem(file, "Exit1", QStringLiteral("&Exit"), &TMainForm::Exit1Click);
+
+    QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    Undo1 = addItem(edit, "Undo1", QString(), &TMainForm::Undo1Click);
+    Undo1->setShortcut(QKeySequence::Undo);
+    Redo1 = addItem(edit, "Redo1", QString(), &TMainForm::Redo1Click);
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addSeparator();
+    addItem(edit, "CopySecond1", QStringLiteral("&Copy Second"), &TMainForm::CopySecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addItem(edit, "PasteSecond1", QStringLiteral("&Paste Second"), &TMainForm::PasteSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    PasteRepeatedly1 =
+        addItem(edit, "PasteRepeatedly1", QStringLiteral("Paste Repea&tedly..."), &TMainForm::PasteRepeatedly1Click);
+    PasteRepeatedly1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    addItem(edit, "ClearSecond1", QStringLiteral("C&lear Second"), &TMainForm::ClearSecond1Click)
+        ->setShortcut(QKeySequence(Qt::Key_Delete));
+    addItem(edit, "InsertSecond1", QStringLiteral("&Insert Second"), &TMainForm::InsertSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    addItem(edit, "DeleteSecond1", QStringLiteral("&Delete Second"), &TMainForm::DeleteSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    addItem(edit, "Fade1", QStringLiteral("&Fade..."), &TMainForm::Fade1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    edit->addSeparator();
+    addItem(edit, "GoToSecond1", QStringLiteral("&Go to Second..."), &TMainForm::GoToSecond1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    ShowHistory(History, Undo1, Redo1);
+
+    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    addItem(help, "About1", QStringLiteral("&About"), &TMainForm::About1Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    SelectAllItem = addItem(PopupMenu1, "urnoutputONforentiresecond1", QStringLiteral("Select All"),
+                            &TMainForm::urnoutputONforentiresecond1Click);
+    DeselectAllItem =
+        addItem(PopupMenu1, "DeselectAll1", QStringLiteral("Deselect All"), &TMainForm::DeselectAll1Click);
+}
