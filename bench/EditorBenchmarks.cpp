@@ -1,9 +1,11 @@
 // Measures the editor's hot paths against a physical floor measured in the
 // same run (see PairedComparison.h).
+#include "BevelPanel.h"
 #include "MainUnit.h"
 #include "OverviewStrip.h"
 #include "PairedComparison.h"
 #include "SceneFile.h"
+#include "ScrollBox.h"
 #include "SecondEdits.h"
 #include "SpotPanel.h"
 #include "WindowLook.h"
@@ -66,7 +68,7 @@ void GridRepaint() {
     QRegion grid(form->TimePanel->geometry());
     for (auto *row : form->OutPanel)
         grid += row->geometry();
-    form->ScrollBox1->repaint(grid);
+    form->ScrollBox1->Contents()->repaint(grid);
 }
 
 SpotPanel *ClickedSpot() { return qobject_cast<SpotPanel *>(form->FindComponent(QStringLiteral("Out6TimeSpot9"))); }

@@ -1,5 +1,6 @@
 #include "FadeDialog.h"
 
+#include "NumberBox.h"
 #include "TypedNumbers.h"
 #include "WindowLook.h"
 
@@ -7,31 +8,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
-
-namespace {
-
-QSpinBox *NumberBox(QWidget *parent, const QString &name, const QString &spokenName, int lowest, int highest,
-                    int value) {
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(lowest, highest);
-    box->setValue(value);
-    box->setAccessibleName(spokenName);
-    // A screen reader lands on the box's text field, which has no label of its own.
-    box->findChild<QLineEdit *>()->setAccessibleName(spokenName);
-    return box;
-}
-
-// A box that took typing but not yet Enter still holds the old value.
-int Typed(QSpinBox *box) {
-    box->interpretText();
-    return box->value();
-}
-
-} // namespace
 
 FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -45,18 +22,18 @@ FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
     OutputBox->addItem(QStringLiteral("4"), 4);
     OutputBox->setAccessibleName(QStringLiteral("Output"));
 
-    FromSecondBox = NumberBox(this, QStringLiteral("FromSecondBox"), QStringLiteral("From second"), 1,
-                              scene::LastSecond, visibleSecond);
+    FromSecondBox = new NumberBox(this, QStringLiteral("FromSecondBox"), QStringLiteral("From second"), 1,
+                                  scene::LastSecond, visibleSecond);
     FromSlotBox =
-        NumberBox(this, QStringLiteral("FromSlotBox"), QStringLiteral("From slot"), 1, scene::SlotsPerSecond, 1);
-    FromLevelBox =
-        NumberBox(this, QStringLiteral("FromLevelBox"), QStringLiteral("From level"), 0, scene::HighestFadeLevel, 0);
-    ToSecondBox = NumberBox(this, QStringLiteral("ToSecondBox"), QStringLiteral("To second"), 1, scene::LastSecond,
-                            visibleSecond);
-    ToSlotBox = NumberBox(this, QStringLiteral("ToSlotBox"), QStringLiteral("To slot"), 1, scene::SlotsPerSecond,
-                          scene::SlotsPerSecond);
-    ToLevelBox = NumberBox(this, QStringLiteral("ToLevelBox"), QStringLiteral("To level"), 0, scene::HighestFadeLevel,
-                           scene::HighestFadeLevel);
+        new NumberBox(this, QStringLiteral("FromSlotBox"), QStringLiteral("From slot"), 1, scene::SlotsPerSecond, 1);
+    FromLevelBox = new NumberBox(this, QStringLiteral("FromLevelBox"), QStringLiteral("From level"), 0,
+                                 scene::HighestFadeLevel, 0);
+    ToSecondBox = new NumberBox(this, QStringLiteral("ToSecondBox"), QStringLiteral("To second"), 1, scene::LastSecond,
+                                visibleSecond);
+    ToSlotBox = new NumberBox(this, QStringLiteral("ToSlotBox"), QStringLiteral("To slot"), 1, scene::SlotsPerSecond,
+                              scene::SlotsPerSecond);
+    ToLevelBox = new NumberBox(this, QStringLiteral("ToLevelBox"), QStringLiteral("To level"), 0,
+                               scene::HighestFadeLevel, scene::HighestFadeLevel);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("Buttons"));
@@ -102,8 +79,8 @@ FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
 
 FadeChoice FadeDialog::Choice() const {
     return {OutputBox->currentData().toInt(),
-            {Typed(FromSecondBox), Typed(FromSlotBox), Typed(FromLevelBox)},
-            {Typed(ToSecondBox), Typed(ToSlotBox), Typed(ToLevelBox)}};
+            {FromSecondBox->Typed(), FromSlotBox->Typed(), FromLevelBox->Typed()},
+            {ToSecondBox->Typed(), ToSlotBox->Typed(), ToLevelBox->Typed()}};
 }
 
 std::optional<FadeChoice> FadeDialog::Ask(QWidget *parent, int visibleSecond) {

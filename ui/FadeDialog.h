@@ -6,9 +6,9 @@
 
 #include <optional>
 
+class NumberBox;
 class QComboBox;
 class QPushButton;
-class QSpinBox;
 class TypedNumbers;
 
 // What Fade asks for: the output and the two ends of the line.
@@ -28,12 +28,12 @@ public:
     FadeDialog(QWidget *parent, int visibleSecond);
 
     QComboBox *OutputBox;
-    QSpinBox *FromSecondBox;
-    QSpinBox *FromSlotBox;
-    QSpinBox *FromLevelBox;
-    QSpinBox *ToSecondBox;
-    QSpinBox *ToSlotBox;
-    QSpinBox *ToLevelBox;
+    NumberBox *FromSecondBox;
+    NumberBox *FromSlotBox;
+    NumberBox *FromLevelBox;
+    NumberBox *ToSecondBox;
+    NumberBox *ToSlotBox;
+    NumberBox *ToLevelBox;
     QPushButton *OkButton;
     QPushButton *CancelButton;
 

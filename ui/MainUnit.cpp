@@ -12,6 +12,7 @@
 #include "OverviewStrip.h"
 #include "PointerRouting.h"
 #include "SceneFile.h"
+#include "ScrollBox.h"
 #include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "StepKeys.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -103,20 +105,23 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         OutLabel[row - 1] = label;
     }
 
-    ScrollBox1 = new BevelPanel(client, BevelPanel::Bevel::Lowered);
+    ScrollBox1 = new ScrollBox(client, look::SkyBlue);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->SetColor(look::SkyBlue);
-    ScrollBox1->setAccessibleName(QStringLiteral("Second view"));
+    // The scroll box's inner layers are one place to a screen reader.
+    for (QWidget *view :
+         {static_cast<QWidget *>(ScrollBox1), ScrollBox1->viewport(), static_cast<QWidget *>(ScrollBox1->Contents())})
+        view->setAccessibleName(QStringLiteral("Second view"));
     layout->addWidget(ScrollBox1, 1);
+    QWidget *secondView = ScrollBox1->Contents();
 
-    TimePanel = new BevelPanel(ScrollBox1, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered);
+    TimePanel = new BevelPanel(secondView, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered);
     TimePanel->setObjectName(QStringLiteral("TimePanel"));
     TimePanel->SetColor(look::White);
     TimePanel->setAccessibleName(QStringLiteral("Time ruler"));
     TimePanel->setGeometry(0, 0, 0, 23);
 
     for (int row = 1; row <= scene::OutputCount; ++row) {
-        auto *panel = new BevelPanel(ScrollBox1, BevelPanel::Bevel::Lowered);
+        auto *panel = new BevelPanel(secondView, BevelPanel::Bevel::Lowered);
         panel->setObjectName(QStringLiteral("Out%1Panel").arg(row));
         panel->setAccessibleName(QStringLiteral("Output %1 row").arg(row));
         panel->SetColor(buttonFace);
@@ -124,17 +129,17 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         OutPanel[row - 1] = panel;
     }
 
-    SecondLabel = new QLabel(QStringLiteral("SECOND"), ScrollBox1);
+    SecondLabel = new QLabel(QStringLiteral("SECOND"), secondView);
     SecondLabel->setObjectName(QStringLiteral("SecondLabel"));
     SecondLabel->resize(45, 13);
-    FrameLabel = new QLabel(QStringLiteral("00001"), ScrollBox1);
+    FrameLabel = new QLabel(QStringLiteral("00001"), secondView);
     FrameLabel->setObjectName(QStringLiteral("FrameLabel"));
     FrameLabel->setFont(look::WithPixelSize(font(), 16, true));
     FrameLabel->resize(51, 20);
 
-    PrevButton = new QPushButton(QStringLiteral("<< &Previous"), ScrollBox1);
+    PrevButton = new QPushButton(QStringLiteral("<< &Previous"), secondView);
     PrevButton->setObjectName(QStringLiteral("PrevButton"));
-    NextButton = new QPushButton(QStringLiteral("&Next >>"), ScrollBox1);
+    NextButton = new QPushButton(QStringLiteral("&Next >>"), secondView);
     NextButton->setObjectName(QStringLiteral("NextButton"));
     for (auto *button : {PrevButton, NextButton}) {
         button->resize(ButtonWidth, ButtonHeight);
@@ -147,7 +152,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     setTabOrder(PrevButton, NextButton);
     PrevButton->setFocus();
 
-    OverviewPanel = new OverviewStrip(ScrollBox1, OverviewBottomMargin);
+    OverviewPanel = new OverviewStrip(secondView);
     OverviewPanel->setObjectName(QStringLiteral("OverviewPanel"));
     connect(OverviewPanel, &OverviewStrip::SecondChosen, this, &TMainForm::GoToSecond);
 
@@ -242,9 +247,22 @@ void TMainForm::FormShow() {
     PrevButton->move(NextButton->x() - PrevButton->width() - 2, PrevButton->y());
     FrameLabel->move(TimePanel->width() - FrameLabel->width() - 5, FrameLabel->y());
     SecondLabel->move(FrameLabel->x() - SecondLabel->width() - 4, SecondLabel->y());
-    OverviewPanel->Place(0, NextButton->y() + NextButton->height() + OverviewGap, TimePanel->width());
 
     resize(Panel9->width() + lastRow->width() + 10, lastRow->height() + lastRow->y() + StatusBarHeight + 150);
+    // The scroll box's size at the window's own size is what its controls
+    // need: the overview fills the sky blue below the buttons then, and
+    // keeps that height in a larger window.
+    const QSize needed(width() - Panel9->width(), height() - MenuBarHeight() - StatusBarHeight);
+    const int overviewTop = NextButton->y() + NextButton->height() + OverviewGap;
+    OverviewPanel->setGeometry(0, overviewTop, TimePanel->width(),
+                               needed.height() - OverviewBottomMargin - overviewTop);
+    ScrollBox1->SetNeededSize(needed);
+}
+
+// The height the window's layout gives the menu bar at the window's width.
+int TMainForm::MenuBarHeight() const {
+    const int height = menuBar()->heightForWidth(width());
+    return height >= 0 ? height : menuBar()->sizeHint().height();
 }
 
 void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {

@@ -23,6 +23,7 @@ class QAction;
 class OverviewStrip;
 class QPushButton;
 class RememberingFileDialog;
+class ScrollBox;
 class SpotPanel;
 
 namespace scene {
@@ -50,7 +51,7 @@ public:
     QLabel *StatusBar1Panel;
     BevelPanel *Panel9;
     QLabel *OutLabel[scene::OutputCount];
-    BevelPanel *ScrollBox1;
+    ScrollBox *ScrollBox1;
     BevelPanel *TimePanel;
     BevelPanel *OutPanel[scene::OutputCount];
     QLabel *SecondLabel;
@@ -119,6 +120,7 @@ public:
 
 private:
     void FormShow();
+    int MenuBarHeight() const;
     void BuildMenus();
     void Register(QWidget *control, const QString &name);
     void ShowSecond();

@@ -71,26 +71,12 @@ QRgb ColourOf(const Pixels &pixels, int kind, const scene::OverviewColumn &colum
 
 } // namespace
 
-OverviewStrip::OverviewStrip(QWidget *parent, int bottomMargin) : QWidget(parent), bottomMargin_(bottomMargin) {
+OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent) {
     // Opaque, it is left out when the grid above repaints the parent.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Scene overview"));
     Redrawn({{0, overview_.Scale().columns}, true});
-    parent->installEventFilter(this);
-}
-
-void OverviewStrip::Place(int left, int top, int width) {
-    setGeometry(left, top, width, height());
-    FitToParent();
-}
-
-void OverviewStrip::FitToParent() { resize(width(), std::max(0, parentWidget()->height() - bottomMargin_ - y())); }
-
-bool OverviewStrip::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        FitToParent();
-    return false;
 }
 
 void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond) {

@@ -17,11 +17,8 @@ class OverviewStrip final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY(OverviewStrip)
 public:
-    // Its bottom stays bottomMargin pixels above its parent's bottom.
-    OverviewStrip(QWidget *parent, int bottomMargin);
-
-    // One column for each pixel of width.
-    void Place(int left, int top, int width);
+    // One column for each pixel of its width.
+    explicit OverviewStrip(QWidget *parent);
 
     // The scene as the buffer holds it, and the second the grid shows.
     void Show(const scene::FrameBuffer &scene, int visibleSecond);
@@ -36,7 +33,6 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -48,7 +44,6 @@ private:
     QRegion Redrawn(const scene::SceneOverview::Change &change);
     QRegion OutlineMoved(int visibleSecond);
     QRect OutlineRect() const;
-    void FitToParent();
     void Choose(QPointF position);
     QPointF ExactPosition(const QMouseEvent &event) const;
     bool PictureIsCurrent() const;
@@ -57,7 +52,6 @@ private:
 
     scene::SceneOverview overview_{1};
     int visibleSecond_ = 1;
-    int bottomMargin_;
     // The scene's columns, ticks and marks in device pixels; the outline is
     // drawn over it, so that moving it redraws no column.
     QImage picture_;

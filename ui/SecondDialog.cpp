@@ -1,13 +1,12 @@
 #include "SecondDialog.h"
 
 #include "FrameBuffer.h"
+#include "NumberBox.h"
 #include "TypedNumbers.h"
 #include "WindowLook.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLineEdit>
-#include <QSpinBox>
 
 SecondQuestion GoToSecondQuestion(int visibleSecond) {
     return {QStringLiteral("GoToSecondForm"),
@@ -35,13 +34,8 @@ SecondDialog::SecondDialog(QWidget *parent, const SecondQuestion &question)
     setWindowTitle(question.title);
     setFont(look::WindowFont());
 
-    SecondBox = new QSpinBox(this);
-    SecondBox->setObjectName(QStringLiteral("SecondBox"));
-    SecondBox->setRange(question.lowest, question.highest);
-    SecondBox->setValue(question.start);
-    SecondBox->setAccessibleName(question.spokenLabel);
-    // A screen reader lands on the box's text field, which has no label of its own.
-    SecondBox->findChild<QLineEdit *>()->setAccessibleName(question.spokenLabel);
+    SecondBox = new NumberBox(this, QStringLiteral("SecondBox"), question.spokenLabel, question.lowest,
+                              question.highest, question.start);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("Buttons"));
@@ -64,9 +58,7 @@ int SecondDialog::Ask(QWidget *parent, const SecondQuestion &question) {
     SecondDialog dialog(parent, question);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
-    // A number typed but not yet confirmed by the box counts as typed.
-    dialog.SecondBox->interpretText();
-    return dialog.SecondBox->value();
+    return dialog.SecondBox->Typed();
 }
 
 void SecondDialog::accept() {

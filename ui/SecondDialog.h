@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QSpinBox;
+class NumberBox;
 class TypedNumbers;
 
 // What a SecondDialog asks: a caption, the label of its box and the seconds
@@ -30,7 +30,7 @@ class SecondDialog final : public QDialog {
 public:
     SecondDialog(QWidget *parent, const SecondQuestion &question);
 
-    QSpinBox *SecondBox;
+    NumberBox *SecondBox;
 
     // The second chosen with OK or Enter; 0 when the user cancelled.
     static int Ask(QWidget *parent, const SecondQuestion &question);

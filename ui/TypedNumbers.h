@@ -10,7 +10,8 @@ class QAbstractSpinBox;
 
 // Keeps a dialog from closing on a number other than the one a box shows.
 // A spin box whose minimum is above 1 takes a partly typed number below it
-// ("5" on the way to "50"), and an emptied box keeps its last value; on
+// ("5" on the way to "50"), a NumberBox takes one above it as typed, and an
+// emptied box keeps its last value; on
 // Enter, or when it loses the focus to the OK button, Qt's box then quietly
 // goes back to its last value and the dialog would close with that. Here
 // Enter on such a box is held back, and OK puts the typed text back and

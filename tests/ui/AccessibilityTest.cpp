@@ -2,6 +2,7 @@
 #include "FadeDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
+#include "NumberBox.h"
 #include "OverviewStrip.h"
 #include "SecondDialog.h"
 #include "SpotPanel.h"
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
-#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include "FadeDialog.h"
 #include "FileDialogs.h"
 #include "MainUnit.h"
+#include "NumberBox.h"
 #include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
@@ -11,9 +12,9 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSpinBox>
 #include <QtTest>
 
 #include <functional>
@@ -256,6 +257,82 @@ private slots:
         QCOMPARE(form->CurrentSecond, visible);
         QCOMPARE(MenuItem("Undo1")->text(),
                  cancel ? QStringLiteral("&Undo") : QStringLiteral("&Undo Paste Repeatedly"));
+    }
+
+    // A number typed beyond a box's range stays as typed and is refused as
+    // one below it is: neither Enter nor OK takes a number cut to fit, and
+    // the box says its range. Once corrected, the typed number is taken.
+    void aNumberBeyondItsRangeIsRefusedAsTyped_data() {
+        QTest::addColumn<int>("key"); // with Ctrl, and Shift for Paste Repeatedly
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("corrected");
+        const int goTo = Qt::Key_G, pasteRepeatedly = Qt::Key_V, fade = Qt::Key_F;
+        QTest::newRow("Go to Second 1456, Enter") << goTo << "SecondBox"
+                                                  << "1456" << false << "1 to 1455" << 145;
+        QTest::newRow("Go to Second 99999, OK") << goTo << "SecondBox"
+                                                << "99999" << true << "1 to 1455" << 999;
+        QTest::newRow("Paste Repeatedly 1500, Enter") << pasteRepeatedly << "SecondBox"
+                                                      << "1500" << false << "11 to 1455" << 15;
+        QTest::newRow("Fade to level 200, Enter") << fade << "ToLevelBox"
+                                                  << "200" << false << "0 to 127" << 20;
+        QTest::newRow("Fade to level 200, OK") << fade << "ToLevelBox"
+                                               << "200" << true << "0 to 127" << 20;
+        QTest::newRow("Fade from slot 31, Enter") << fade << "FromSlotBox"
+                                                  << "31" << false << "1 to 30" << 3;
+        QTest::newRow("Fade from level -5, OK") << fade << "FromLevelBox"
+                                                << "-5" << true << "0 to 127" << 5;
+    }
+    void aNumberBeyondItsRangeIsRefusedAsTyped() {
+        QFETCH(int, key);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, byMouse);
+        QFETCH(QString, range);
+        QFETCH(int, corrected);
+        Show(10);
+        clipboard = Chase(QStringLiteral(","), QStringLiteral("\n"), true);
+        QString state, told;
+        uitest::WhenModal<QDialog>([&](QDialog *dialog) {
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            auto *number = dialog->findChild<NumberBox *>(box);
+            QVERIFY(number);
+            told = number->toolTip() + QStringLiteral(" | ") + number->accessibleDescription() + QStringLiteral(" | ") +
+                   number->lineEdit()->accessibleDescription();
+            number->setFocus();
+            number->selectAll();
+            QTest::keyClicks(number, typed);
+            if (byMouse)
+                uitest::Click(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+            else
+                QTest::keyClick(number, Qt::Key_Return);
+            state = QStringLiteral("open %1, focus on %2, text \"%3\", selected \"%4\"")
+                        .arg(dialog->isVisible())
+                        .arg(dialog->focusWidget() == number ? box : QStringLiteral("another"))
+                        .arg(number->text(), number->lineEdit()->selectedText());
+            QTest::keyClicks(number, QString::number(corrected));
+            QTest::keyClick(number, Qt::Key_Return);
+        });
+        const Qt::KeyboardModifiers shift = key == Qt::Key_V ? Qt::ShiftModifier : Qt::NoModifier;
+        Key(key, Qt::ControlModifier | shift);
+        QCOMPARE(state, QStringLiteral("open 1, focus on %1, text \"%2\", selected \"%2\"").arg(box, typed));
+        QCOMPARE(told, QStringLiteral("%1 | %1 | %1").arg(range));
+        const scene::FrameBuffer after = Stored();
+        if (key == Qt::Key_G) {
+            QCOMPARE(form->CurrentSecond, corrected);
+        } else if (key == Qt::Key_V) {
+            QCOMPARE(after.Frame(FrameOf(corrected, 1)).OutputBits, 0x01);
+            QCOMPARE(after.Frame(FrameOf(corrected + 1, 1)).OutputBits, 0x00);
+        } else if (box == QLatin1String("ToLevelBox")) {
+            QCOMPARE(int(after.Level(FrameOf(10, 30), 3)), corrected);
+        } else if (box == QLatin1String("FromSlotBox")) {
+            QCOMPARE(int(after.Level(FrameOf(10, corrected - 1), 3)), 0);
+            QCOMPARE(int(after.Level(FrameOf(10, 30), 3)), 127);
+        } else {
+            QCOMPARE(int(after.Level(FrameOf(10, 1), 3)), corrected);
+        }
     }
 
     void pasteRepeatedlyRestsOnTheLastSecond() {

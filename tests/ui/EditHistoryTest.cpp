@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
+#include "NumberBox.h"
 #include "SceneFile.h"
 #include "SecondDialog.h"
 #include "SpotPanel.h"
@@ -12,7 +13,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -305,7 +305,8 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("typed, Enter") << "700" << int(Qt::Key_Return) << 700;
         QTest::newRow("the last second") << "1455" << int(Qt::Key_Return) << 1455;
-        QTest::newRow("beyond the last is not taken") << "2000" << int(Qt::Key_Return) << 200;
+        // Not cut to 200: it stays as typed, refused, until Escape.
+        QTest::newRow("beyond the last is refused") << "2000" << int(Qt::Key_Return) << 4;
         QTest::newRow("Escape") << "700" << int(Qt::Key_Escape) << 4;
     }
     void goToSecond() {
@@ -323,6 +324,8 @@ private slots:
             allSelected = text->selectedText() == text->text();
             QTest::keyClicks(dialog->SecondBox, typed);
             QTest::keyClick(dialog->SecondBox, Qt::Key(finish));
+            if (dialog->isVisible())
+                QTest::keyClick(dialog->SecondBox, Qt::Key_Escape);
         });
         Key(Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(offered, 4);

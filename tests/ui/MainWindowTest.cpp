@@ -1,5 +1,7 @@
 #include "BevelPanel.h"
 #include "MainUnit.h"
+#include "OverviewStrip.h"
+#include "ScrollBox.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -8,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -129,6 +132,42 @@ private slots:
         QCOMPARE(form->ScrollBox1->mapTo(form.get(), QPoint(0, 0)).x(), 129);
         QCOMPARE(form->ScrollBox1->width(), 889 - 129);
         QCOMPARE(form->TimePanel->Color(), look::White);
+    }
+
+    // The scroll box scrolls a window made smaller than its controls, and
+    // a click lands on the spot under the pointer; made larger, the sky blue
+    // grows below an overview that keeps its place and height.
+    void theScrollBoxScrollsASmallWindowAndGrowsWithALargeOne() {
+        const auto scrollBars = [this] {
+            return QStringLiteral("%1 %2")
+                .arg(form->ScrollBox1->horizontalScrollBar()->isVisible())
+                .arg(form->ScrollBox1->verticalScrollBar()->isVisible());
+        };
+        const QRect overview = form->OverviewPanel->geometry();
+        const QPoint gridOnWindow = form->TimePanel->mapTo(form.get(), QPoint(0, 0));
+        QCOMPARE(scrollBars(), QStringLiteral("0 0"));
+        QCOMPARE(gridOnWindow, QPoint(129, form->menuBar()->height()));
+        QCOMPARE(form->ScrollBox1->Contents()->size(), form->ScrollBox1->size());
+
+        form->resize(500, 250);
+        QTRY_COMPARE(scrollBars(), QStringLiteral("1 1"));
+        form->ScrollBox1->horizontalScrollBar()->setValue(form->ScrollBox1->horizontalScrollBar()->maximum());
+        form->ScrollBox1->verticalScrollBar()->setValue(form->ScrollBox1->verticalScrollBar()->maximum());
+        SpotPanel *lastSpot = Spot(8, 30);
+        const QRect view(QPoint(0, 0), form->ScrollBox1->viewport()->size());
+        const QPoint inView = lastSpot->mapTo(form->ScrollBox1->viewport(), QPoint(0, 0));
+        QVERIFY2(view.contains(QRect(inView, lastSpot->size())), "the last spot cannot be scrolled into view");
+        uitest::Click(lastSpot);
+        QCOMPARE(lastSpot->Color(), look::Blue);
+        QCOMPARE(form->OverviewPanel->geometry(), overview);
+
+        form->resize(1200, 800);
+        QTRY_COMPARE(scrollBars(), QStringLiteral("0 0"));
+        QCOMPARE(form->TimePanel->mapTo(form.get(), QPoint(0, 0)), gridOnWindow);
+        QCOMPARE(form->OverviewPanel->geometry(), overview);
+        const QImage contents = form->ScrollBox1->Contents()->grab().toImage();
+        QCOMPARE(contents.size(), QSize(1200 - 129, form->ScrollBox1->height()) * contents.devicePixelRatio());
+        QCOMPARE(contents.pixelColor(400, contents.height() - 10), look::SkyBlue);
     }
 
     void outputLabels() {

@@ -6,6 +6,7 @@
 #include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
+#include "NumberBox.h"
 #include "OverviewStrip.h"
 #include "SceneSummary.h"
 #include "SecondDialog.h"
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -1,9 +1,12 @@
+#include "BevelPanel.h"
 #include "FadeDialog.h"
 #include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
+#include "NumberBox.h"
 #include "OverviewStrip.h"
 #include "SceneFile.h"
+#include "ScrollBox.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -12,7 +15,6 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -42,11 +44,9 @@ void FillSeconds(scene::FrameBuffer &buffer, int first, int last, scene::FrameRe
 const scene::FrameRecord EveryOutput{0xF3, 127, 127};
 
 // The picture of a strip, under the outline, as a fresh strip draws it.
-QImage FreshPicture(const scene::FrameBuffer &scene, int visibleSecond, QSize box, QRect place) {
-    QWidget host;
-    host.resize(box);
-    OverviewStrip fresh(&host, box.height() - place.bottom() - 1);
-    fresh.Place(place.x(), place.y(), place.width());
+QImage FreshPicture(const scene::FrameBuffer &scene, int visibleSecond, QSize size) {
+    OverviewStrip fresh(nullptr);
+    fresh.resize(size);
     fresh.Show(scene, visibleSecond);
     return fresh.grab().toImage();
 }
@@ -125,8 +125,7 @@ private:
     void ExpectStripShowsTheScene() {
         Settle();
         form->PopulateBuffer();
-        const QImage expected =
-            FreshPicture(form->Buffer, form->CurrentSecond, form->ScrollBox1->size(), Strip()->geometry());
+        const QImage expected = FreshPicture(form->Buffer, form->CurrentSecond, Strip()->size());
         QCOMPARE(Picture(), expected);
         const QPoint at = Strip()->mapTo(form.get(), QPoint(0, 0));
         const QImage screen =
@@ -173,7 +172,7 @@ private slots:
     void fillsTheSkyBlueBelowTheButtons() {
         QCOMPARE(form->size(), QSize(889, 423));
         QCOMPARE(Strip()->objectName(), QStringLiteral("OverviewPanel"));
-        QCOMPARE(Strip()->parentWidget(), form->ScrollBox1);
+        QCOMPARE(Strip()->parentWidget(), form->ScrollBox1->Contents());
         QCOMPARE(Strip()->geometry(), QRect(0, 313, 750, form->ScrollBox1->height() - 6 - 313));
         QCOMPARE(form->NextButton->geometry().bottom() + 1 + 8, 313);
         QVERIFY2(Strip()->height() >= 40, qPrintable(QStringLiteral("only %1 pixels high").arg(Strip()->height())));

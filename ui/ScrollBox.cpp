@@ -1,0 +1,24 @@
+#include "ScrollBox.h"
+
+#include "BevelPanel.h"
+
+#include <QKeyEvent>
+
+ScrollBox::ScrollBox(QWidget *parent, const QColor &color) : QScrollArea(parent) {
+    // The contents draw the bevel, so that at their own size they sit where
+    // an unscrolled panel would, to the pixel.
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    contents_ = new BevelPanel(nullptr, BevelPanel::Bevel::Lowered);
+    contents_->SetColor(color);
+    setWidget(contents_);
+}
+
+QColor ScrollBox::Color() const { return contents_->Color(); }
+
+void ScrollBox::SetNeededSize(QSize size) { contents_->setMinimumSize(size); }
+
+// Qt's scroll area takes the arrow and page keys that the focused button
+// leaves; here they go on to the window, as they did before it scrolled.
+void ScrollBox::keyPressEvent(QKeyEvent *event) { event->ignore(); }
