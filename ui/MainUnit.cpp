@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -113,6 +114,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
         view->setAccessibleName(QStringLiteral("Second view"));
     layout->addWidget(ScrollBox1, 1);
     QWidget *secondView = ScrollBox1->Contents();
+    connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::FollowScrolledRows);
 
     TimePanel = new BevelPanel(secondView, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered);
     TimePanel->setObjectName(QStringLiteral("TimePanel"));
@@ -233,7 +235,7 @@ void TMainForm::FormShow() {
     }
     for (int row = 1; row <= scene::OutputCount; ++row) {
         QLabel *label = OutLabel[row - 1];
-        label->move(label->x(), RoundHalfToEven(SpotHeight / 2.0 - label->height() / 2.0) + OutPanel[row - 1]->y());
+        label->move(label->x(), OutputLabelTop(row));
     }
 
     const QLabel *lastLabel = OutLabel[scene::OutputCount - 1];
@@ -257,6 +259,16 @@ void TMainForm::FormShow() {
     OverviewPanel->setGeometry(0, overviewTop, TimePanel->width(),
                                needed.height() - OverviewBottomMargin - overviewTop);
     ScrollBox1->SetNeededSize(needed);
+}
+
+int TMainForm::OutputLabelTop(int row) const {
+    return RoundHalfToEven(SpotHeight / 2.0 - OutLabel[row - 1]->height() / 2.0) + OutPanel[row - 1]->y();
+}
+
+// The output labels stand outside the scroll box; they follow its rows.
+void TMainForm::FollowScrolledRows(int scrolledBy) {
+    for (int row = 1; row <= scene::OutputCount; ++row)
+        OutLabel[row - 1]->move(OutLabel[row - 1]->x(), OutputLabelTop(row) - scrolledBy);
 }
 
 // The height the window's layout gives the menu bar at the window's width.

@@ -121,6 +121,8 @@ public:
 private:
     void FormShow();
     int MenuBarHeight() const;
+    int OutputLabelTop(int row) const;
+    void FollowScrolledRows(int scrolledBy);
     void BuildMenus();
     void Register(QWidget *control, const QString &name);
     void ShowSecond();

@@ -43,7 +43,8 @@ step="starting the installed editor"
 log="$work/editor.log"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-(cd / && exec /usr/bin/sceneeditor) 2>"$log" &
+# In a session bus of its own, as a desktop session starts it.
+(cd / && exec dbus-run-session -- /usr/bin/sceneeditor) 2>"$log" &
 editor_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kelvra Scene Editor v0\.3a$' | head -1) || true
 [ -n "$window" ] || fail "no window captioned \"Kelvra Scene Editor v0.3a\" appeared within 20 s"

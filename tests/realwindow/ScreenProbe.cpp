@@ -3,6 +3,9 @@
 //     prints the first y in a column of pixels whose colour matches; fails if none does
 //   screen_probe colours X Y WIDTH HEIGHT
 //     prints each colour found in the rectangle as R,G,B, one a line, sorted
+//   screen_probe where X Y WIDTH HEIGHT R,G,B
+//     prints the centre of the pixels of the rectangle whose colour matches
+//     as X Y; fails if none does
 //   screen_probe fingerprint X Y WIDTH HEIGHT
 //     prints a number that changes with any pixel of the rectangle, to tell
 //     whether it shows what it showed at another moment
@@ -14,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -22,28 +26,36 @@ namespace {
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: screen_probe first X FROM_Y TO_Y R,G,B | colours X Y WIDTH HEIGHT | fingerprint X Y WIDTH HEIGHT\n");
+        "usage: screen_probe first X FROM_Y TO_Y R,G,B | colours X Y WIDTH HEIGHT | where X Y WIDTH HEIGHT R,G,B |"
+        " fingerprint X Y WIDTH HEIGHT\n");
     return 2;
 }
 
 QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+std::optional<QColor> ColourOf(const QString &text) {
+    const QStringList rgb = text.split(QLatin1Char(','));
+    if (rgb.size() != 3)
+        return std::nullopt;
+    return QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+}
 
 } // namespace
 
 int main(int argc, char *argv[]) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 6)
+    const bool where = arguments.size() == 7 && arguments[1] == QLatin1String("where");
+    if (arguments.size() != 6 && !where)
         return Usage();
     const int x = arguments[2].toInt();
     if (arguments[1] == QLatin1String("first")) {
-        const QStringList rgb = arguments[5].split(QLatin1Char(','));
-        if (rgb.size() != 3)
+        const std::optional<QColor> wanted = ColourOf(arguments[5]);
+        if (!wanted)
             return Usage();
-        const QColor wanted(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
         const QImage screen = Screen();
         for (int y = arguments[3].toInt(); y <= arguments[4].toInt() && y < screen.height(); ++y)
-            if (screen.pixelColor(x, y) == wanted) {
+            if (screen.pixelColor(x, y) == *wanted) {
                 std::printf("%d\n", y);
                 return 0;
             }
@@ -52,6 +64,21 @@ int main(int argc, char *argv[]) {
     const QImage area = Screen()
                             .copy(x, arguments[3].toInt(), arguments[4].toInt(), arguments[5].toInt())
                             .convertToFormat(QImage::Format_RGB32);
+    if (where) {
+        const std::optional<QColor> wanted = ColourOf(arguments[6]);
+        if (!wanted)
+            return Usage();
+        QRect found;
+        for (int y = 0; y < area.height(); ++y)
+            for (int column = 0; column < area.width(); ++column)
+                if (area.pixelColor(column, y) == *wanted)
+                    found |= QRect(column, y, 1, 1);
+        if (found.isEmpty())
+            return 1;
+        std::printf("%d %d\n", x + (found.left() + found.right()) / 2,
+                    arguments[3].toInt() + (found.top() + found.bottom()) / 2);
+        return 0;
+    }
     if (arguments[1] == QLatin1String("fingerprint")) {
         std::printf("%zu\n", std::size_t(qHashBits(area.constBits(), std::size_t(area.sizeInBytes()))));
         return 0;

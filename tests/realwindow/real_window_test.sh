@@ -124,7 +124,7 @@ put "$expected" 276 02   # frame 93, second 3 slot 4: output 2
 put "$expected" 278 5a   # and output 4 at level 90
 wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after pasting a spreadsheet's text wrote other bytes"
 
-step="Paste Repeatedly: a number below the range keeps the dialog open, then seconds 3 to 5"
+step="Paste Repeatedly: numbers below and beyond the range keep the dialog open, then seconds 3 to 5"
 xdotool windowfocus --sync "$window"
 # Real key events, as a keyboard gives them: xdotool's events sent to the
 # window itself, Shift among them, left the next dialog deaf to typing
@@ -138,6 +138,13 @@ xdotool type --delay 40 "2"
 xdotool key Return
 sleep 0.5
 xdotool search --onlyvisible --name '^Paste Repeatedly$' >/dev/null || fail "Enter on 2, below the range 4 to 1455, closed the dialog"
+# Typed fast, as a typist does, a number beyond the range is refused too,
+# not cut to 150.
+xdotool key ctrl+a
+xdotool type --delay 0 "1500"
+xdotool key Return
+sleep 0.5
+xdotool search --onlyvisible --name '^Paste Repeatedly$' >/dev/null || fail "Enter on 1500, beyond the range 4 to 1455, closed the dialog"
 xdotool key ctrl+a
 xdotool type --delay 40 "5"
 xdotool key Return

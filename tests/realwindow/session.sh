@@ -1,8 +1,17 @@
 # Shared by the real-window tests: starts the editor in the X server that
-# xvfb-run made, with a private empty home, and finds its grid on screen.
+# xvfb-run made, in a session bus of its own, with a private empty home, and
+# finds its grid on screen.
 # Source it with EDITOR and PROBE set; it defines fail, wait_until,
 # spot_x, spot_y, ruler_x and the window's X, Y and grid_top.
 set -Eeuo pipefail
+
+# The editor runs as a desktop session runs it, inside a session bus: without
+# one, the D-Bus library may start a bus of its own for the editor and note
+# it in the home folder, which the tests require the editor to leave empty.
+if [ -z "${REAL_WINDOW_SESSION_BUS:-}" ]; then
+  export REAL_WINDOW_SESSION_BUS=1
+  exec dbus-run-session -- "$0" "$@"
+fi
 
 work=$(mktemp -d)
 editor_pid=

@@ -134,8 +134,9 @@ private slots:
         QCOMPARE(form->TimePanel->Color(), look::White);
     }
 
-    // The scroll box scrolls a window made smaller than its controls, and
-    // a click lands on the spot under the pointer; made larger, the sky blue
+    // The scroll box scrolls a window made smaller than its controls, the
+    // output labels beside their rows, and a click lands on the spot under
+    // the pointer; made larger, the sky blue
     // grows below an overview that keeps its place and height.
     void theScrollBoxScrollsASmallWindowAndGrowsWithALargeOne() {
         const auto scrollBars = [this] {
@@ -159,6 +160,12 @@ private slots:
         QVERIFY2(view.contains(QRect(inView, lastSpot->size())), "the last spot cannot be scrolled into view");
         uitest::Click(lastSpot);
         QCOMPARE(lastSpot->Color(), look::Blue);
+        for (int row = 1; row <= 8; ++row) {
+            const auto middleOnWindow = [this](QWidget *widget) {
+                return widget->mapTo(form.get(), widget->rect().center()).y();
+            };
+            QVERIFY(qAbs(middleOnWindow(form->OutLabel[row - 1]) - middleOnWindow(form->OutPanel[row - 1])) <= 1);
+        }
         QCOMPARE(form->OverviewPanel->geometry(), overview);
 
         form->resize(1200, 800);
