@@ -1,0 +1,84 @@
+#pragma once
+
+#include "FrameBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scene {
+
+// Timing marks: moments of the music that a show follows, read from the
+// label text that audio editors export, one label a line:
+//   start [end [label]]
+// separated by one tab, or by runs of spaces on a line without a tab.
+// Marks belong to the music, not to the scene: nothing here touches one.
+
+inline constexpr std::size_t LargestLabelFile = 32u << 20;
+inline constexpr std::size_t MostTimingMarks = 100'000;
+inline constexpr std::size_t LongestMarkLabel = 1'000;
+
+struct TimingMark {
+    // The start time as written, with a decimal point: "12.500000".
+    std::string time;
+    // The frame that plays at the start time: the time x 30, rounded to the
+    // nearest integer with halves away from zero, + 1, on the decimal value
+    // as written. It may lie outside the frames of any second, or below 1.
+    std::int64_t frame = 0;
+    std::string label; // UTF-8, at most LongestMarkLabel bytes
+};
+
+// A label file that is not one: the message names the file and the line.
+class TimingMarksError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The marks of a label file's text in the file's order; name is how the
+// messages call the file. Throws TimingMarksError for a bad line, a text
+// larger than LargestLabelFile, more than MostTimingMarks marks or none.
+std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::string &name);
+
+// The frame of a time written as label files write it; false when the text
+// is no such time.
+bool FrameOfTime(std::string_view time, std::int64_t &frame);
+
+// The marks moved by frames, which may take them out of or into the seconds.
+void ShiftTimingMarks(std::vector<TimingMark> &marks, std::int64_t frames);
+
+// Whether a frame belongs to a second from 1 to LastSecond.
+bool IsFrameOfASecond(std::int64_t frame);
+
+// The frames of the marks that belong to a second, once each, in order.
+std::vector<int> MarkedFrames(const std::vector<TimingMark> &marks);
+
+// What Pulse at Timing Marks does.
+struct PulseSettings {
+    std::vector<int> outputs; // 1 to 8, each once, in the order of the chase
+    int frames = 3;           // 1 to SlotsPerSecond
+    int level = 127;          // 1 to 127, for outputs 3 and 4
+    int every = 1;            // 1 to 16: every mark, every second mark, ...
+    int firstSecond = 1;
+    int lastSecond = LastSecond;
+};
+
+inline constexpr int MostPulseFrames = SlotsPerSecond;
+inline constexpr int HighestPulseLevel = 127;
+inline constexpr int LongestPulseStride = 16;
+
+// Counting the marked frames (from MarkedFrames) within the seconds, it
+// takes the first and then every every-th; at the i-th one taken it switches
+// output i mod n of the list on (outputs 3 and 4: to the level) for the
+// frames from the mark on, ending with the last second. Nothing is switched
+// off and no end-of-scene bit changes. Bad settings throw std::out_of_range
+// and change nothing.
+void PulseAtMarks(FrameBuffer &scene, const std::vector<int> &markedFrames, const PulseSettings &settings);
+
+// The outputs of a pulse as people type them: "1" or "1, 2, 5"; empty when
+// the text is no such list.
+std::vector<int> PulseOutputsFromText(std::string_view text);
+
+} // namespace scene
