@@ -28,6 +28,7 @@ inline constexpr const char *ClearStep = "Clear Second";
 inline constexpr const char *InsertStep = "Insert Second";
 inline constexpr const char *DeleteStep = "Delete Second";
 inline constexpr const char *FadeStep = "Fade";
+inline constexpr const char *PulseStep = "Pulse at Timing Marks";
 } // namespace steps
 
 // The window's side of the undo history. The spots are the working copy of

@@ -6,11 +6,6 @@
 
 namespace {
 
-const QString FileFilters[] = {QStringLiteral("Kelvra Script Files (*.bin)"),
-                               // The description is shown alone; "*" matches names without a dot too.
-                               QStringLiteral("All Files (*.*) (*)")};
-const QString InitialFileName = QStringLiteral("001.BIN");
-
 // The user's file of the settings that Qt's dialogs share between programs;
 // empty until KeepSettingsReadOnly has run.
 QString &SharedSettingsFile() {
@@ -57,6 +52,15 @@ QString SelectedFullFilter(const QFileDialog &dialog) {
 
 } // namespace
 
+FileKind SceneFiles() {
+    return {{QStringLiteral("Kelvra Script Files (*.bin)"),
+             // The description is shown alone; "*" matches names without a dot too.
+             QStringLiteral("All Files (*.*) (*)")},
+            QStringLiteral("001.BIN")};
+}
+
+FileKind LabelFiles() { return {{QStringLiteral("Label files (*.txt)"), QStringLiteral("All files (*)")}, QString()}; }
+
 void KeepSettingsReadOnly() {
     SharedSettingsFile() = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
@@ -64,8 +68,9 @@ void KeepSettingsReadOnly() {
 }
 
 RememberingFileDialog::RememberingFileDialog(QWidget *parent, QString name, QFileDialog::AcceptMode mode,
-                                             QString defaultSuffix)
-    : parent_(parent), name_(std::move(name)), mode_(mode), defaultSuffix_(std::move(defaultSuffix)) {}
+                                             QString defaultSuffix, FileKind kind)
+    : parent_(parent), name_(std::move(name)), mode_(mode), defaultSuffix_(std::move(defaultSuffix)),
+      kind_(std::move(kind)) {}
 
 bool RememberingFileDialog::Run(QString &chosenPath) {
     QFileDialog dialog(parent_);
@@ -77,7 +82,7 @@ bool RememberingFileDialog::Run(QString &chosenPath) {
     dialog.setAcceptMode(mode_);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix_);
-    dialog.setNameFilters({FileFilters[0], FileFilters[1]});
+    dialog.setNameFilters(kind_.filters);
     Offer(dialog);
     const QUrl offeredFolder = dialog.directoryUrl();
     const QString offeredFilter = SelectedFullFilter(dialog);
@@ -99,8 +104,9 @@ bool RememberingFileDialog::Run(QString &chosenPath) {
 void RememberingFileDialog::Offer(QFileDialog &dialog) const {
     if (!remembered_) {
         OfferSharedPlaces(dialog, true);
-        dialog.selectNameFilter(FileFilters[0]);
-        dialog.selectFile(InitialFileName);
+        dialog.selectNameFilter(kind_.filters.first());
+        if (!kind_.initialFile.isEmpty())
+            dialog.selectFile(kind_.initialFile);
         return;
     }
     dialog.restoreState(remembered_->state);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -21,6 +22,15 @@ class QWidget;
 // names for the user scope.
 void KeepSettingsReadOnly();
 
+// The files a dialog offers: its filters, the first of them selected at
+// first, and the name it offers at first (none when empty).
+struct FileKind {
+    QStringList filters;
+    QString initialFile;
+};
+FileKind SceneFiles();
+FileKind LabelFiles();
+
 // One of the window's file dialogs as the user sees it: the same dialog each
 // time, offering the folder, filter, name, size and view its last use left
 // (a cancelled use keeps the folder, filter and name it had). Behind it, a
@@ -31,7 +41,8 @@ void KeepSettingsReadOnly();
 // its dialog.
 class RememberingFileDialog final {
 public:
-    RememberingFileDialog(QWidget *parent, QString name, QFileDialog::AcceptMode mode, QString defaultSuffix);
+    RememberingFileDialog(QWidget *parent, QString name, QFileDialog::AcceptMode mode, QString defaultSuffix,
+                          FileKind kind = SceneFiles());
     RememberingFileDialog(const RememberingFileDialog &) = delete;
     RememberingFileDialog &operator=(const RememberingFileDialog &) = delete;
 
@@ -46,6 +57,7 @@ private:
     QString name_;
     QFileDialog::AcceptMode mode_;
     QString defaultSuffix_;
+    FileKind kind_;
 
     // What the next use offers; empty until the first use ends.
     struct Remembered {

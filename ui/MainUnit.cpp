@@ -11,6 +11,7 @@
 #include "LevelUnit.h"
 #include "OverviewStrip.h"
 #include "PointerRouting.h"
+#include "RulerPanel.h"
 #include "SceneFile.h"
 #include "ScrollBox.h"
 #include "SecondDialog.h"
@@ -116,7 +117,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     QWidget *secondView = ScrollBox1->Contents();
     connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::FollowScrolledRows);
 
-    TimePanel = new BevelPanel(secondView, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered);
+    TimePanel = new RulerPanel(secondView);
     TimePanel->setObjectName(QStringLiteral("TimePanel"));
     TimePanel->SetColor(look::White);
     TimePanel->setAccessibleName(QStringLiteral("Time ruler"));
@@ -333,6 +334,7 @@ void TMainForm::PopulateFrames() {
     for (int row = 1; row <= scene::OutputCount; ++row)
         if (rowChanged[row - 1])
             OutPanel[row - 1]->update();
+    ShowTimingMarksOfSecond();
     editSteps_.SecondShown(Buffer, CurrentSecond);
 }
 

@@ -4,6 +4,7 @@
 #include "FrameBuffer.h"
 #include "SceneHistory.h"
 #include "SecondClipboard.h"
+#include "TimingMarks.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -14,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class BevelPanel;
 class ClickableLabel;
@@ -23,6 +26,7 @@ class QAction;
 class OverviewStrip;
 class QPushButton;
 class RememberingFileDialog;
+class RulerPanel;
 class ScrollBox;
 class SpotPanel;
 
@@ -52,7 +56,7 @@ public:
     BevelPanel *Panel9;
     QLabel *OutLabel[scene::OutputCount];
     ScrollBox *ScrollBox1;
-    BevelPanel *TimePanel;
+    RulerPanel *TimePanel;
     BevelPanel *OutPanel[scene::OutputCount];
     QLabel *SecondLabel;
     QLabel *FrameLabel;
@@ -62,6 +66,11 @@ public:
     QAction *Undo1;
     QAction *Redo1;
     QAction *PasteRepeatedly1;
+    QAction *NextTimingMark1;
+    QAction *PreviousTimingMark1;
+    QAction *PulseAtTimingMarks1;
+    QAction *ShiftTimingMarks1;
+    QAction *ClearTimingMarks1;
     QMenu *PopupMenu1;
     QAction *SelectAllItem;
     QAction *DeselectAllItem;
@@ -99,6 +108,12 @@ public:
     void InsertSecond1Click();
     void DeleteSecond1Click();
     void Fade1Click();
+    void ImportTimingMarks1Click();
+    void NextTimingMark1Click();
+    void PreviousTimingMark1Click();
+    void PulseAtTimingMarks1Click();
+    void ShiftTimingMarks1Click();
+    void ClearTimingMarks1Click();
     // What each Edit command does once its dialog, if any, has been answered:
     // stores the visible second, changes the scene, records that as one step
     // and shows the result.
@@ -113,6 +128,10 @@ public:
     // one; tests give the window a clipboard of their own.
     SecondClipboard Clipboard = SystemClipboard();
 
+    // Timing marks imported from an audio editor's labels, in the file's
+    // order. They belong to the music: no step of the history, never saved.
+    std::vector<scene::TimingMark> TimingMarks;
+
     // The wait after each move with the left button held; tests shorten it.
     int SpotMoveWait = 1000;
 
@@ -120,6 +139,9 @@ public:
 
 private:
     void FormShow();
+    // After the marks changed: the menu, the overview and the ruler.
+    void TimingMarksChanged();
+    void ShowTimingMarksOfSecond();
     int MenuBarHeight() const;
     int OutputLabelTop(int row) const;
     void FollowScrolledRows(int scrolledBy);
@@ -152,6 +174,12 @@ private:
     std::array<std::array<SpotPanel *, scene::SlotsPerSecond>, scene::OutputCount> spots_{};
     std::array<ClickableLabel *, scene::SlotsPerSecond> timeLabels_{};
     std::array<BevelPanel *, scene::SlotsPerSecond> timeMarks_{};
+    // The frames of seconds that hold a timing mark, once each, in order,
+    // and the label of each (empty for none); and the dialog to import them,
+    // made at its first use.
+    std::vector<int> markedFrames_;
+    std::vector<std::string> markedFrameLabels_;
+    std::unique_ptr<RememberingFileDialog> labelDialog_;
     bool shown_ = false;
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;

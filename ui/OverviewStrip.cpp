@@ -15,15 +15,18 @@
 namespace {
 
 // Rows from the top: the ticks, then for each output a gap of the window's
-// sky blue above its band, and one more gap at the bottom.
+// sky blue above its band, and one more gap at the bottom. Timing marks show
+// in the tick rows below the first, which the outline's top edge covers.
 constexpr int TickRows = 5;
-enum RowKind { TickRow, GapRow, FirstBandRow };
+enum RowKind { TickRow, MarkTickRow, GapRow, FirstBandRow };
 constexpr int RowKinds = FirstBandRow + scene::OutputCount;
 
 // The kind of each row of a strip of this height.
 std::vector<int> RowKindsOf(int height) {
     std::vector<int> kinds(static_cast<std::size_t>(std::max(height, 0)), GapRow);
-    std::fill_n(kinds.begin(), std::min(TickRows, height), TickRow);
+    std::fill_n(kinds.begin(), std::min(TickRows, height), MarkTickRow);
+    if (height > 0)
+        kinds.front() = TickRow;
     const int bandRows = height - TickRows - 1;
     for (int band = 0; band < scene::OutputCount && bandRows > 0; ++band)
         for (int y = TickRows + band * bandRows / scene::OutputCount + 1;
@@ -41,6 +44,7 @@ struct Pixels {
     QRgb red = look::Red.rgb();
     QRgb black = look::Black.rgb();
     QRgb gap = look::SkyBlue.rgb();
+    QRgb timingMark = look::TimingMarkGreen.rgb();
     std::array<QRgb, 256> levels{};
 
     Pixels() {
@@ -56,11 +60,11 @@ struct Pixels {
     }
 };
 
-QRgb ColourOf(const Pixels &pixels, int kind, const scene::OverviewColumn &column, bool tick) {
+QRgb ColourOf(const Pixels &pixels, int kind, const scene::OverviewColumn &column, bool tick, bool timingMark) {
     if (column.marked)
         return pixels.red;
-    if (kind == TickRow)
-        return tick ? pixels.black : pixels.white;
+    if (kind == TickRow || kind == MarkTickRow)
+        return tick ? pixels.black : kind == MarkTickRow && timingMark ? pixels.timingMark : pixels.white;
     if (kind == GapRow)
         return pixels.gap;
     const int output = kind - FirstBandRow + 1;
@@ -113,6 +117,7 @@ QRegion OverviewStrip::Redrawn(const scene::SceneOverview::Change &change) {
             if (const int column = scale.FirstColumnOf(second + 1); column < scale.columns)
                 ticks_[std::size_t(column)] = true;
         setAccessibleDescription(QStringLiteral("Seconds 1 to %1").arg(scale.span));
+        PlaceTimingMarks();
         pictureStale_ = true;
         return rect();
     }
@@ -121,6 +126,24 @@ QRegion OverviewStrip::Redrawn(const scene::SceneOverview::Change &change) {
     if (PictureIsCurrent())
         DrawColumns(change.columns);
     return QRect(change.columns.first, 0, change.columns.Count(), height());
+}
+
+void OverviewStrip::ShowTimingMarks(std::vector<int> markedSeconds) {
+    if (markedSeconds == markedSeconds_)
+        return;
+    markedSeconds_ = std::move(markedSeconds);
+    PlaceTimingMarks();
+    pictureStale_ = true;
+    update();
+}
+
+void OverviewStrip::PlaceTimingMarks() {
+    const scene::OverviewScale &scale = overview_.Scale();
+    timingMarks_.assign(std::size_t(scale.columns), false);
+    for (const int second : markedSeconds_)
+        if (second <= scale.span)
+            if (const int column = scale.FirstColumnOf(second); column < scale.columns)
+                timingMarks_[std::size_t(column)] = true;
 }
 
 QRegion OverviewStrip::OutlineMoved(int visibleSecond) {
@@ -174,7 +197,8 @@ void OverviewStrip::DrawColumns(scene::ColumnRange columns) {
         const int to = device(column + 1) - left;
         for (int kind = 0; kind < RowKinds; ++kind)
             std::fill(rows[std::size_t(kind)].begin() + from, rows[std::size_t(kind)].begin() + to,
-                      ColourOf(pixels, kind, summary[std::size_t(column)], ticks_[std::size_t(column)]));
+                      ColourOf(pixels, kind, summary[std::size_t(column)], ticks_[std::size_t(column)],
+                               timingMarks_[std::size_t(column)]));
         from = to;
     }
     const std::vector<int> kinds = RowKindsOf(height());

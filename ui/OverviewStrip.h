@@ -25,6 +25,9 @@ public:
     // The frames of the visible second as the grid would store them now.
     void SecondEdited(int second, std::span<const scene::FrameRecord, scene::SlotsPerSecond> frames);
 
+    // The seconds that hold a timing mark, in order, each once.
+    void ShowTimingMarks(std::vector<int> markedSeconds);
+
     const scene::SceneOverview &Overview() const { return overview_; }
 
 signals:
@@ -49,6 +52,7 @@ private:
     bool PictureIsCurrent() const;
     void DrawPicture();
     void DrawColumns(scene::ColumnRange columns);
+    void PlaceTimingMarks();
 
     scene::SceneOverview overview_{1};
     int visibleSecond_ = 1;
@@ -57,4 +61,6 @@ private:
     QImage picture_;
     bool pictureStale_ = true;
     std::vector<bool> ticks_;
+    std::vector<int> markedSeconds_;
+    std::vector<bool> timingMarks_; // the columns where a marked second begins
 };

@@ -1,0 +1,102 @@
+#include "PulseDialog.h"
+
+#include "NumberBox.h"
+#include "TypedNumbers.h"
+#include "WindowLook.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+void Refuse(QWidget *field, QLineEdit *text) {
+    field->setFocus();
+    text->selectAll();
+}
+
+} // namespace
+
+PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("PulseForm"));
+    setWindowTitle(QStringLiteral("Pulse at Timing Marks"));
+    setFont(look::WindowFont());
+
+    OutputsEdit = new QLineEdit(QStringLiteral("1"), this);
+    OutputsEdit->setObjectName(QStringLiteral("OutputsEdit"));
+    const QString outputsHint = QStringLiteral("Outputs 1 to 8 in the order of the chase, separated by commas");
+    OutputsEdit->setToolTip(outputsHint);
+    OutputsEdit->setAccessibleName(QStringLiteral("Outputs"));
+    OutputsEdit->setAccessibleDescription(outputsHint);
+    FramesBox = new NumberBox(this, QStringLiteral("FramesBox"), QStringLiteral("Frames"), 1, scene::MostPulseFrames,
+                              3);
+    LevelBox = new NumberBox(this, QStringLiteral("LevelBox"), QStringLiteral("Level"), 1, scene::HighestPulseLevel,
+                             scene::HighestPulseLevel);
+    EveryBox = new NumberBox(this, QStringLiteral("EveryBox"), QStringLiteral("Every"), 1, scene::LongestPulseStride, 1);
+    FromSecondBox = new NumberBox(this, QStringLiteral("FromSecondBox"), QStringLiteral("From second"), 1,
+                                  scene::LastSecond, firstSecond);
+    ToSecondBox = new NumberBox(this, QStringLiteral("ToSecondBox"), QStringLiteral("To second"), 1, scene::LastSecond,
+                                lastSecond);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("Buttons"));
+    buttons->setAccessibleName(QStringLiteral("Pulse or cancel"));
+    OkButton = buttons->button(QDialogButtonBox::Ok);
+    CancelButton = buttons->button(QDialogButtonBox::Cancel);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("&Outputs (1, 2, 5):"), OutputsEdit);
+    layout->addRow(QStringLiteral("&Frames (1 to %1):").arg(scene::MostPulseFrames), FramesBox);
+    layout->addRow(QStringLiteral("&Level (1 to %1):").arg(scene::HighestPulseLevel), LevelBox);
+    layout->addRow(QStringLiteral("&Every (1 to %1):").arg(scene::LongestPulseStride), EveryBox);
+    layout->addRow(QStringLiteral("F&rom second (1 to %1):").arg(scene::LastSecond), FromSecondBox);
+    layout->addRow(QStringLiteral("&To second (1 to %1):").arg(scene::LastSecond), ToSecondBox);
+    layout->addRow(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Some desktops put Cancel before OK; the Tab key still goes OK first.
+    QWidget *order[] = {OutputsEdit,   FramesBox,   LevelBox, EveryBox,
+                        FromSecondBox, ToSecondBox, OkButton, CancelButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    typedNumbers_ = new TypedNumbers(this, {FramesBox, LevelBox, EveryBox, FromSecondBox, ToSecondBox});
+    OutputsEdit->setFocus();
+    OutputsEdit->selectAll();
+}
+
+scene::PulseSettings PulseDialog::Settings() const {
+    return {scene::PulseOutputsFromText(OutputsEdit->text().toStdString()),
+            FramesBox->Typed(),
+            LevelBox->Typed(),
+            EveryBox->Typed(),
+            FromSecondBox->Typed(),
+            ToSecondBox->Typed()};
+}
+
+std::optional<scene::PulseSettings> PulseDialog::Ask(QWidget *parent, int firstSecond, int lastSecond) {
+    PulseDialog dialog(parent, firstSecond, lastSecond);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Settings();
+}
+
+void PulseDialog::accept() {
+    if (scene::PulseOutputsFromText(OutputsEdit->text().toStdString()).empty()) {
+        Refuse(OutputsEdit, OutputsEdit);
+        return;
+    }
+    if (!typedNumbers_->AllTaken())
+        return;
+    if (FromSecondBox->Typed() > ToSecondBox->Typed()) {
+        Refuse(FromSecondBox, FromSecondBox->lineEdit());
+        return;
+    }
+    QDialog::accept();
+}
