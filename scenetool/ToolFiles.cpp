@@ -1,0 +1,132 @@
+#include "ToolFiles.h"
+
+#include "SceneFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <utility>
+
+namespace scenetool {
+
+namespace {
+
+// Text to import: far above the longest text of a scene (export --all of a
+// full scene, 1.6 MB as CSV and 7.3 MB as JSON, or twice that once
+// pretty-printed), yet small enough to hold and parse in memory.
+constexpr std::size_t LongestText = std::size_t(32) << 20;
+constexpr const char *LongestTextShown = "32 MiB (33554432 bytes)";
+
+ToolError ReadError(const std::string &path, int error) {
+    return ToolError{"cannot read '" + ShownName(path) + "': " + std::strerror(error)};
+}
+
+// Closes a descriptor the tool opened itself; standard input stays open.
+class InputDescriptor final {
+public:
+    explicit InputDescriptor(const std::string &path)
+        : fd_(path == StandardStream ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+          owned_(path != StandardStream) {
+        if (fd_ < 0)
+            throw ReadError(path, errno);
+    }
+    InputDescriptor(const InputDescriptor &) = delete;
+    InputDescriptor &operator=(const InputDescriptor &) = delete;
+    ~InputDescriptor() {
+        if (owned_)
+            ::close(fd_);
+    }
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+    bool owned_;
+};
+
+// Reads until the input ends or limit bytes are in, whichever comes first.
+Bytes ReadAtMost(int fd, std::size_t limit, std::size_t expected, const std::string &path) {
+    constexpr std::size_t chunk = std::size_t(1) << 16;
+    Bytes bytes(std::min(limit, std::max(expected + 1, chunk)));
+    std::size_t filled = 0;
+    while (filled < limit) {
+        if (filled == bytes.size())
+            bytes.resize(std::min(limit, 2 * bytes.size()));
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw ReadError(path, errno);
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+} // namespace
+
+std::string ShownName(const std::string &path) { return path == StandardStream ? "<stdin>" : path; }
+
+Input ReadInput(const std::string &path, std::size_t limit) {
+    const InputDescriptor input(path);
+    struct stat info {};
+    const bool regular = ::fstat(input.Get(), &info) == 0 && S_ISREG(info.st_mode);
+    const std::uint64_t fileSize = regular ? std::uint64_t(info.st_size) : 0;
+    Input read{ReadAtMost(input.Get(), limit, std::size_t(std::min<std::uint64_t>(fileSize, limit)), path), {}};
+    if (read.bytes.size() < limit)
+        read.size = read.bytes.size();
+    else if (regular && fileSize >= read.bytes.size())
+        read.size = fileSize;
+    return read;
+}
+
+Input ReadScene(const std::string &path) { return ReadInput(path, scene::SceneFileBytes + 1); }
+
+Bytes ReadText(const std::string &path) {
+    Input text = ReadInput(path, LongestText + 1);
+    if (text.bytes.size() > LongestText)
+        throw ToolError{"cannot import '" + ShownName(path) + "': the text is longer than " + LongestTextShown +
+                        ", far more than a whole scene takes"};
+    return std::move(text.bytes);
+}
+
+void WriteOutput(const std::string &path, const std::function<void(std::ostream &)> &write) {
+    if (path == StandardStream) {
+        write(std::cout);
+        std::cout.flush();
+        if (!std::cout)
+            throw ToolError{"cannot write to standard output"};
+        return;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        write(out);
+    out.close();
+    if (!out)
+        throw ToolError{"cannot write '" + path + "': " + std::strerror(errno)};
+}
+
+void WriteScene(const std::string &output, const scene::FrameBuffer &scene) {
+    if (output == StandardStream) {
+        WriteOutput(output, [&](std::ostream &out) {
+            const auto bytes = scene.Bytes();
+            out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+            out.write("\0\0", 2);
+        });
+        return;
+    }
+    try {
+        scene::WriteSceneFile(output, scene);
+    } catch (const scene::SceneFileError &error) {
+        throw ToolError{"cannot write '" + output + "': " + error.what()};
+    }
+}
+
+} // namespace scenetool
