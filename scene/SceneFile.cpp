@@ -23,25 +23,25 @@ namespace scene {
 SceneFileError SceneFileError::FromOsError(int osError) {
     switch (osError) {
     case ENOENT:
-        return {2, "File not found"};
+        return {2, "File not found", osError};
     case ENOTDIR:
         return PathNotFound();
     case EMFILE:
     case ENFILE:
-        return {4, "Too many open files"};
+        return {4, "Too many open files", osError};
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return {5, "File access denied"};
+        return {5, "File access denied", osError};
     default:
-        return {osError, "I/O error " + std::to_string(osError)};
+        return {osError, "I/O error " + std::to_string(osError), osError};
     }
 }
 
-SceneFileError SceneFileError::PathNotFound() { return {3, "Invalid filename"}; }
+SceneFileError SceneFileError::PathNotFound() { return {3, "Invalid filename", ENOTDIR}; }
 
-SceneFileError SceneFileError::CloseFailed() { return {1, "I/O error 1"}; }
+SceneFileError SceneFileError::CloseFailed(int osError) { return {1, "I/O error 1", osError}; }
 
 namespace {
 
@@ -291,7 +291,7 @@ void SaveInPlace(const std::string &path, const FrameBuffer &buffer) {
             throw SceneFileError::FromOsError(errno);
     }
     if (!file.Close())
-        throw SceneFileError::CloseFailed();
+        throw SceneFileError::CloseFailed(errno);
 }
 
 // The hidden name a save gives its new file just before it replaces the
@@ -611,7 +611,7 @@ bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
     // flushed through it, without needing another descriptor.
     FlushFolder(folder.Get(), folderReadable, file.Get());
     if (!file.Close())
-        throw SceneFileError::CloseFailed();
+        throw SceneFileError::CloseFailed(errno);
     RemoveLeftovers(folder.Get(), name);
     return true;
 }
@@ -667,7 +667,7 @@ void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
     }
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(filled), bytes.end(), std::uint8_t{0});
     if (!file.Close())
-        throw SceneFileError::CloseFailed();
+        throw SceneFileError::CloseFailed(errno);
     buffer.Swap(spare);
 }
 

@@ -13,21 +13,27 @@ namespace scene {
 // The file is the buffer's byte image followed by two filler bytes.
 inline constexpr std::size_t SceneFileBytes = BufferBytes + 2;
 
-// A failed file operation: the code and text the user is shown.
+// A failed file operation: the code and text the window shows, and the
+// system's error number behind them.
 class SceneFileError final : public std::runtime_error {
 public:
-    SceneFileError(int code, const std::string &text) : std::runtime_error(text), code_(code) {}
+    SceneFileError(int code, const std::string &text, int osError = 0)
+        : std::runtime_error(text), code_(code), osError_(osError) {}
     int Code() const { return code_; }
+    // For callers that word a failure their own way. A missing folder on the
+    // way to the file is ENOTDIR, whichever number the system gave for it.
+    int OsError() const { return osError_; }
 
     // Maps an operating-system error number by its meaning. A missing file
     // and a missing folder share one number on this system, so callers that
     // know the folder is missing use PathNotFound() instead.
     static SceneFileError FromOsError(int osError);
     static SceneFileError PathNotFound();
-    static SceneFileError CloseFailed();
+    static SceneFileError CloseFailed(int osError);
 
 private:
     int code_;
+    int osError_;
 };
 
 // Replaces the file at path (or the file a symbolic link there points to)

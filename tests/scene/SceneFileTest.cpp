@@ -262,7 +262,27 @@ TEST_F(SceneFileTest, ErrorNumbersMapByMeaningNotByValue) {
                  {ESRCH, "3 I/O error 3"},          {EINTR, "4 I/O error 4"},         {ENOSPC, "28 I/O error 28"}};
     for (const auto &[osError, expected] : cases)
         EXPECT_EQ(Describe(SceneFileError::FromOsError(osError)), expected) << osError;
-    EXPECT_EQ(Describe(SceneFileError::CloseFailed()), "1 I/O error 1");
+    EXPECT_EQ(Describe(SceneFileError::CloseFailed(EIO)), "1 I/O error 1");
+}
+
+// Callers that word failures their own way get the system's number; a
+// missing folder is told apart from a missing file there as well.
+TEST_F(SceneFileTest, ErrorsKeepTheSystemsNumber) {
+    for (const int osError : {ENOENT, EMFILE, EACCES, EISDIR, EFBIG, ENOSPC})
+        EXPECT_EQ(SceneFileError::FromOsError(osError).OsError(), osError);
+    EXPECT_EQ(SceneFileError::FromOsError(ENOTDIR).OsError(), ENOTDIR);
+    EXPECT_EQ(SceneFileError::CloseFailed(EIO).OsError(), EIO);
+    const auto readingFails = [](const fs::path &path) {
+        FrameBuffer buffer;
+        try {
+            ReadSceneFile(path, buffer);
+        } catch (const SceneFileError &error) {
+            return error.OsError();
+        }
+        return 0;
+    };
+    EXPECT_EQ(readingFails(Path("nothing.bin")), ENOENT);
+    EXPECT_EQ(readingFails(InMissingFolder(folder_)), ENOTDIR);
 }
 
 TEST_F(SceneFileTest, TooManyOpenFiles) {
