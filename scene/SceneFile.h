@@ -44,6 +44,10 @@ private:
 // scene is written into the file itself instead, which is not crash-safe.
 void WriteSceneFile(const std::string &path, const FrameBuffer &buffer);
 
+// The same for any bytes, such as a text or a picture made from a scene:
+// all or nothing, with the same exceptions.
+void WriteFileAtomically(const std::string &path, std::span<const std::uint8_t> bytes);
+
 // Replaces the buffer with the first BufferBytes bytes of the file; a short
 // file leaves the rest zero. On failure the buffer is left as it was.
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer);

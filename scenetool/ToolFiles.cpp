@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <utility>
 
 namespace scenetool {
@@ -70,6 +71,13 @@ Bytes ReadAtMost(int fd, std::size_t limit, std::size_t expected, const std::str
     return bytes;
 }
 
+// A pipe or a character device (a terminal, /dev/null) has no file to
+// replace: it takes the text as it comes, as standard output does.
+bool TakesAStream(const std::string &path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode));
+}
+
 } // namespace
 
 std::string ShownName(const std::string &path) { return path == StandardStream ? "<stdin>" : path; }
@@ -105,12 +113,24 @@ void WriteOutput(const std::string &path, const std::function<void(std::ostream 
             throw ToolError{"cannot write to standard output"};
         return;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        write(out);
-    out.close();
-    if (!out)
-        throw ToolError{"cannot write '" + path + "': " + std::strerror(errno)};
+    if (TakesAStream(path)) {
+        std::ofstream out(path, std::ios::binary);
+        if (out)
+            write(out);
+        out.close();
+        if (!out)
+            throw ToolError{"cannot write '" + path + "': " + std::strerror(errno)};
+        return;
+    }
+    // Made whole in memory first, so that a failed write leaves the old file.
+    std::ostringstream text;
+    write(text);
+    const std::string bytes = std::move(text).str();
+    try {
+        scene::WriteFileAtomically(path, {reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()});
+    } catch (const scene::SceneFileError &error) {
+        throw ToolError{"cannot write '" + path + "': " + std::strerror(error.OsError())};
+    }
 }
 
 void WriteScene(const std::string &output, const scene::FrameBuffer &scene) {

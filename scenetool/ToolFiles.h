@@ -45,7 +45,8 @@ Input ReadScene(const std::string &path);
 // Text to import, refused past the longest the tool takes.
 Bytes ReadText(const std::string &path);
 
-// Writes to the named file, or to standard output for "-".
+// Writes to standard output for "-", or else replaces the named file all at
+// once as a save does: a write that fails leaves the old file as it was.
 void WriteOutput(const std::string &path, const std::function<void(std::ostream &)> &write);
 
 // A whole scene file, its filler bytes zero, as the editor saves it; a named

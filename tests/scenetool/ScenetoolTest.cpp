@@ -407,8 +407,8 @@ private slots:
     }
 
     // Under a file-size limit smaller than what is written, the tool is not
-    // killed: the write fails with the system's error, status 2, and a scene
-    // file that was there is left as it was.
+    // killed: the write fails with the system's error, status 2, and the file
+    // that was there, a scene or a text or picture of one, is left as it was.
     void writesPastAFileSizeLimitFail_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("target");
@@ -433,16 +433,17 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, target);
         QFETCH(QByteArray, message);
-        const bool scene = target.endsWith(".bin");
-        if (scene)
+        // A good file to keep: a scene, or what the same command writes without the limit.
+        if (target.endsWith(".bin"))
             Write(QFileInfo(target).fileName(), fixture);
+        else
+            QCOMPARE(Scenetool(arguments).status, 0);
+        const QByteArray before = Read(target);
         const Run run = Scenetool(arguments, {}, WithinEightKibibytesOfFile);
         QCOMPARE(run.status, 2);
         QCOMPARE(run.error, message);
-        if (scene) {
-            QCOMPARE(Read(target), fixture);
-            QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
-        }
+        QVERIFY2(Read(target) == before, "the old file was changed");
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
     }
 
     // A file name that is not UTF-8 (made by the shell: Qt passes only UTF-8
