@@ -657,6 +657,13 @@ void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kept), bytes.end(), std::uint8_t{0});
 }
 
+int OpenForReading(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw ErrorForPath(errno, path);
+    return fd;
+}
+
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
     struct stat info {};
     FileDescriptor file(OpenWithoutWaiting(path, O_RDONLY, info));

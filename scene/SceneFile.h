@@ -55,4 +55,9 @@ void ReadSceneFile(const std::string &path, FrameBuffer &buffer);
 // The same for a file's bytes already in memory.
 void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer);
 
+// Opens any file to read from, pipes and devices too, for a caller that
+// reads it its own way; the caller closes the descriptor. Throws
+// SceneFileError, telling a missing folder from a missing file.
+int OpenForReading(const std::string &path);
+
 } // namespace scene

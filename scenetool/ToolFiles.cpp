@@ -2,11 +2,11 @@
 
 #include "SceneFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -24,18 +24,60 @@ namespace {
 constexpr std::size_t LongestText = std::size_t(32) << 20;
 constexpr const char *LongestTextShown = "32 MiB (33554432 bytes)";
 
-ToolError ReadError(const std::string &path, int error) {
-    return ToolError{"cannot read '" + ShownName(path) + "': " + std::strerror(error)};
+// A failure in a few words a person can act on. The window words the same
+// failures its own way, from the error's code.
+std::string Reason(const scene::SceneFileError &error) {
+    switch (error.OsError()) {
+    case ENOENT:
+        return "no such file";
+    case ENOTDIR:
+        return "no such folder";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EISDIR:
+        return "is a folder";
+    case EROFS:
+        return "read-only file system";
+    case ENOSPC:
+        return "disk full";
+    case EDQUOT:
+        return "disk quota exceeded";
+    case EFBIG:
+        return "file too large";
+    case EMFILE:
+    case ENFILE:
+        return "too many open files";
+    case ENAMETOOLONG:
+        return "name too long";
+    case ELOOP:
+        return "too many symbolic links";
+    default: {
+        std::string text = std::strerror(error.OsError());
+        text.front() = char(std::tolower(static_cast<unsigned char>(text.front())));
+        return text;
+    }
+    }
+}
+
+ToolError CannotRead(const std::string &path, const scene::SceneFileError &error) {
+    return ToolError{"cannot read " + ShownName(path) + ": " + Reason(error)};
+}
+
+ToolError CannotWrite(const std::string &path, const scene::SceneFileError &error) {
+    return ToolError{"cannot write " + path + ": " + Reason(error)};
 }
 
 // Closes a descriptor the tool opened itself; standard input stays open.
 class InputDescriptor final {
 public:
-    explicit InputDescriptor(const std::string &path)
-        : fd_(path == StandardStream ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
-          owned_(path != StandardStream) {
-        if (fd_ < 0)
-            throw ReadError(path, errno);
+    explicit InputDescriptor(const std::string &path) : fd_(STDIN_FILENO), owned_(path != StandardStream) {
+        try {
+            if (owned_)
+                fd_ = scene::OpenForReading(path);
+        } catch (const scene::SceneFileError &error) {
+            throw CannotRead(path, error);
+        }
     }
     InputDescriptor(const InputDescriptor &) = delete;
     InputDescriptor &operator=(const InputDescriptor &) = delete;
@@ -62,7 +104,7 @@ Bytes ReadAtMost(int fd, std::size_t limit, std::size_t expected, const std::str
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw ReadError(path, errno);
+            throw CannotRead(path, scene::SceneFileError::FromOsError(errno));
         if (got == 0)
             break;
         filled += std::size_t(got);
@@ -119,7 +161,7 @@ void WriteOutput(const std::string &path, const std::function<void(std::ostream 
             write(out);
         out.close();
         if (!out)
-            throw ToolError{"cannot write '" + path + "': " + std::strerror(errno)};
+            throw CannotWrite(path, scene::SceneFileError::FromOsError(errno));
         return;
     }
     // Made whole in memory first, so that a failed write leaves the old file.
@@ -129,7 +171,7 @@ void WriteOutput(const std::string &path, const std::function<void(std::ostream 
     try {
         scene::WriteFileAtomically(path, {reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()});
     } catch (const scene::SceneFileError &error) {
-        throw ToolError{"cannot write '" + path + "': " + std::strerror(error.OsError())};
+        throw CannotWrite(path, error);
     }
 }
 
@@ -145,7 +187,7 @@ void WriteScene(const std::string &output, const scene::FrameBuffer &scene) {
     try {
         scene::WriteSceneFile(output, scene);
     } catch (const scene::SceneFileError &error) {
-        throw ToolError{"cannot write '" + output + "': " + error.what()};
+        throw CannotWrite(output, error);
     }
 }
 
