@@ -658,9 +658,17 @@ void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
 }
 
 int OpenForReading(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    // Opened without waiting, a named pipe would read as empty until its
+    // writer came; it is opened as any reader opens it, and holds no lease.
+    struct stat info {};
+    const bool pipe = ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    const int fd = pipe ? ::open(path.c_str(), flags) : OpenLettingLeasesGo(path, flags);
     if (fd < 0)
         throw ErrorForPath(errno, path);
+    // Devices and terminals are read as they give their bytes, waiting for them.
+    if (!pipe && ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

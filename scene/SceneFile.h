@@ -56,8 +56,10 @@ void ReadSceneFile(const std::string &path, FrameBuffer &buffer);
 void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer);
 
 // Opens any file to read from, pipes and devices too, for a caller that
-// reads it its own way; the caller closes the descriptor. Throws
-// SceneFileError, telling a missing folder from a missing file.
+// reads it its own way; the caller closes the descriptor. A program holding
+// a lease on the file is waited for as a load waits, two seconds at most,
+// and then the open fails with EWOULDBLOCK. Throws SceneFileError, telling
+// a missing folder from a missing file.
 int OpenForReading(const std::string &path);
 
 } // namespace scene

@@ -52,6 +52,8 @@ std::string Reason(const scene::SceneFileError &error) {
         return "name too long";
     case ELOOP:
         return "too many symbolic links";
+    case EWOULDBLOCK: // a lease its holder did not give up
+        return "held by another program";
     default: {
         std::string text = std::strerror(error.OsError());
         text.front() = char(std::tolower(static_cast<unsigned char>(text.front())));

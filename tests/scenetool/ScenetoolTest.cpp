@@ -39,8 +39,11 @@ Run Scenetool(const QStringList &arguments, const QByteArray &input = {}, const 
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(20000))
+    // A run that hangs is ended, and reported as no exit status at all.
+    if (!process.waitForFinished(20000)) {
         process.kill();
+        process.waitForFinished();
+    }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
 }
@@ -525,6 +528,56 @@ private slots:
         QVERIFY(QDir(folder.filePath("locked")).isEmpty());
         QCOMPARE(Read(folder.filePath("scene.bin")), fixture);
         QCOMPARE(Read(folder.filePath("readonly.bin")), fixture);
+    }
+
+    // File servers hold leases on the files they serve. A command that reads
+    // such a file tells the holder to let go, waits for it briefly as the
+    // editor does, and else fails naming the file, instead of waiting for the
+    // system to break the lease (45 seconds by default; the run is ended
+    // after 20). LEASED stands for the leased file, FOLDER for the test's folder.
+    void inputsUnderALeaseWaitBriefly_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("holderLetsGo");
+        QTest::addColumn<int>("status");
+        QTest::newRow("info") << QStringList{"info", "LEASED.bin"} << false << 2;
+        QTest::newRow("export") << QStringList{"export", "LEASED.bin", "-o", "FOLDER/leased.csv"} << false << 2;
+        QTest::newRow("import") << QStringList{"import", "LEASED.csv", "-o", "FOLDER/leased.bin"} << false << 2;
+        QTest::newRow("diff, the second file") << QStringList{"diff", "FOLDER/scene.bin", "LEASED.bin"} << false << 2;
+        QTest::newRow("render") << QStringList{"render", "LEASED.bin", "-o", "FOLDER/leased.svg"} << false << 2;
+        QTest::newRow("copy onto the file it reads")
+            << QStringList{"copy", "LEASED.bin", "--seconds", "1", "--to", "2", "-o", "LEASED.bin"} << false << 2;
+        QTest::newRow("info, the holder lets go") << QStringList{"info", "LEASED.bin"} << true << 0;
+    }
+    void inputsUnderALeaseWaitBriefly() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, holderLetsGo);
+        QFETCH(int, status);
+        const bool text = arguments.contains("LEASED.csv");
+        const QByteArray contents = text ? QByteArray("second,slot,out6\n2,30,1\n") : fixture;
+        const QString leased = Write(text ? "leased-input.csv" : "leased-input.bin", contents);
+        Write("scene.bin", fixture);
+        for (const char *name : {"leased.csv", "leased.bin", "leased.svg"})
+            QFile::remove(folder.filePath(name));
+        arguments.replaceInStrings(QRegularExpression("^LEASED\\.(bin|csv)$"), leased);
+        arguments.replaceInStrings("FOLDER", folder.path());
+
+        QProcess holder;
+        holder.start(qEnvironmentVariable("LEASE_HOLDER"),
+                     holderLetsGo ? QStringList{leased, "--lets-go"} : QStringList{leased});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("held\n"));
+        const Run run = Scenetool(arguments);
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+
+        QCOMPARE(run.status, status);
+        if (status == 2) {
+            QCOMPARE(QString::fromUtf8(run.error), "scenetool: cannot read " + leased + ": held by another program\n");
+            QVERIFY(run.out.isEmpty());
+        }
+        QCOMPARE(Read(leased), contents);
+        for (const char *name : {"leased.csv", "leased.bin", "leased.svg"})
+            QVERIFY(!QFile::exists(folder.filePath(name)));
     }
 
     // A file name that is not UTF-8 (made by the shell: Qt passes only UTF-8
