@@ -23,25 +23,25 @@ namespace scene {
 SceneFileError SceneFileError::FromOsError(int osError) {
     switch (osError) {
     case ENOENT:
-        return {2, "File not found"};
+        return {2, "File not found", osError};
     case ENOTDIR:
         return PathNotFound();
     case EMFILE:
     case ENFILE:
-        return {4, "Too many open files"};
+        return {4, "Too many open files", osError};
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return {5, "File access denied"};
+        return {5, "File access denied", osError};
     default:
-        return {osError, "I/O error " + std::to_string(osError)};
+        return {osError, "I/O error " + std::to_string(osError), osError};
     }
 }
 
-SceneFileError SceneFileError::PathNotFound() { return {3, "Invalid filename"}; }
+SceneFileError SceneFileError::PathNotFound() { return {3, "Invalid filename", ENOTDIR}; }
 
-SceneFileError SceneFileError::CloseFailed() { return {1, "I/O error 1"}; }
+SceneFileError SceneFileError::CloseFailed(int osError) { return {1, "I/O error 1", osError}; }
 
 namespace {
 
@@ -185,23 +185,30 @@ void WriteAll(int fd, const std::uint8_t *data, std::size_t size, const std::str
     }
 }
 
-// One system call for the whole image in the usual case; a short write is
+// What a save writes, in two parts so that a scene's frames and its filler
+// bytes need not be copied into one block first.
+struct Contents {
+    std::span<const std::uint8_t> head;
+    std::span<const std::uint8_t> tail;
+
+    std::size_t Size() const { return head.size() + tail.size(); }
+};
+
+// One system call for the whole contents in the usual case; a short write is
 // finished part by part.
-void WriteImage(int fd, const FrameBuffer &buffer, const std::string &path) {
-    static constexpr std::array<std::uint8_t, SceneFileBytes - BufferBytes> filler{};
-    const std::uint8_t *frames = buffer.Bytes().data();
-    iovec parts[] = {{const_cast<std::uint8_t *>(frames), BufferBytes},
-                     {const_cast<std::uint8_t *>(filler.data()), filler.size()}};
+void WriteContents(int fd, const Contents &contents, const std::string &path) {
+    iovec parts[] = {{const_cast<std::uint8_t *>(contents.head.data()), contents.head.size()},
+                     {const_cast<std::uint8_t *>(contents.tail.data()), contents.tail.size()}};
     ssize_t written;
     while ((written = ::writev(fd, parts, 2)) < 0 && errno == EINTR) {
     }
     if (written < 0)
         throw ErrorForPath(errno, path);
     const auto done = static_cast<std::size_t>(written);
-    if (done < BufferBytes)
-        WriteAll(fd, frames + done, BufferBytes - done, path);
-    const std::size_t fillerDone = done > BufferBytes ? done - BufferBytes : 0;
-    WriteAll(fd, filler.data() + fillerDone, filler.size() - fillerDone, path);
+    const std::size_t headDone = std::min(done, contents.head.size());
+    WriteAll(fd, contents.head.data() + headDone, contents.head.size() - headDone, path);
+    const std::size_t tailDone = done - headDone;
+    WriteAll(fd, contents.tail.data() + tailDone, contents.tail.size() - tailDone, path);
 }
 
 // Pipes and sockets hold no file: opening one could wait for a peer forever,
@@ -261,37 +268,38 @@ int OpenWithoutWaiting(const std::string &path, int flags, struct stat &info) {
     return fd;
 }
 
-// A limit on file size below a scene (ulimit -f) would stop an in-place
-// write halfway through the old scene; checked first, the old scene stays.
-void RefuseOverSizeLimit() {
+// A limit on file size below the contents (ulimit -f) would stop an in-place
+// write halfway through the old contents; checked first, the old file stays.
+void RefuseOverSizeLimit(std::size_t size) {
     rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < SceneFileBytes)
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < size)
         throw SceneFileError::FromOsError(EFBIG);
 }
 
-// Writes the scene over the file itself. This is not crash-safe, so it is
+// Writes the contents over the file itself. This is not crash-safe, so it is
 // kept to where a replacement cannot be made or would lose something.
-void SaveInPlace(const std::string &path, const FrameBuffer &buffer) {
+void SaveInPlace(const std::string &path, const Contents &contents) {
     struct stat info {};
     FileDescriptor file(OpenWithoutWaiting(path, O_WRONLY, info));
     if (file.Get() < 0)
         throw ErrorForPath(errno, path);
     if (!S_ISREG(info.st_mode)) {
         // A device takes the bytes as they come; it has no size to cut.
-        WriteImage(file.Get(), buffer, path);
+        WriteContents(file.Get(), contents, path);
     } else {
-        RefuseOverSizeLimit();
-        // Written over the old bytes and only then cut to size: a file that
-        // holds a scene never shrinks on the way, and on most file systems
+        RefuseOverSizeLimit(contents.Size());
+        // Written over the old bytes and only then cut to size: the file
+        // never shrinks on the way, and on most file systems
         // rewriting its blocks needs no free space.
-        WriteImage(file.Get(), buffer, path);
-        if (info.st_size > static_cast<off_t>(SceneFileBytes) && ::ftruncate(file.Get(), SceneFileBytes) != 0)
+        WriteContents(file.Get(), contents, path);
+        const auto size = static_cast<off_t>(contents.Size());
+        if (info.st_size > size && ::ftruncate(file.Get(), size) != 0)
             throw SceneFileError::FromOsError(errno);
         if (::fsync(file.Get()) != 0)
             throw SceneFileError::FromOsError(errno);
     }
     if (!file.Close())
-        throw SceneFileError::CloseFailed();
+        throw SceneFileError::CloseFailed(errno);
 }
 
 // The hidden name a save gives its new file just before it replaces the
@@ -560,7 +568,7 @@ SaveMethod ChooseSaveMethod(const Target &target) {
     // Devices cannot be replaced by renaming, nor can a file without a name.
     if (!S_ISREG(info.stx_mode) || target.onlyThroughLink)
         return SaveMethod::InPlace;
-    // The file's other names would keep the old scene.
+    // The file's other names would keep the old contents.
     if (info.stx_nlink > 1)
         return SaveMethod::InPlace;
     // Nothing can be renamed over a file mounted on its name.
@@ -572,13 +580,13 @@ SaveMethod ChooseSaveMethod(const Target &target) {
     return SaveMethod::Replace;
 }
 
-// Saves crash-safely: the scene goes into a new file beside the target,
+// Saves crash-safely: the contents go into a new file beside the target,
 // which is flushed and renamed over it, so that the target holds the whole
-// old scene or the whole new one at every moment. Returns false, having
+// old contents or the whole new ones at every moment. Returns false, having
 // changed nothing, where the target exists but the folder takes no new file
 // or the new file cannot be given the old one's access: the caller then
 // writes in place.
-bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
+bool SaveByReplacing(const Target &target, const Contents &contents) {
     bool folderReadable = true;
     FileDescriptor folder(OpenFolder(FolderOf(target.path), folderReadable));
     if (folder.Get() < 0)
@@ -586,7 +594,7 @@ bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
 
     const std::string name = NameOf(target.path);
     // Until it has the old file's owner, group and mode, the new file is
-    // private: the scene may be, and a named new file can be opened by
+    // private: the contents may be, and a named new file can be opened by
     // anyone its mode lets in. A new target gets the permissions of any new
     // file at once; nothing in it is more private than the file will be.
     ScratchFile file(folder.Get(), name, target.exists ? 0600 : 0666);
@@ -597,9 +605,9 @@ bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
     }
     if (target.exists && !KeepAccess(file.Get(), target.info))
         return false;
-    WriteImage(file.Get(), buffer, target.path);
+    WriteContents(file.Get(), contents, target.path);
     // The new content is on disk before its name replaces the old one, so
-    // the target holds one complete scene or the other at any moment.
+    // the target holds the one or the other, complete, at any moment.
     if (::fsync(file.Get()) != 0)
         throw SceneFileError::FromOsError(errno);
     if (!file.Name())
@@ -611,17 +619,15 @@ bool SaveByReplacing(const Target &target, const FrameBuffer &buffer) {
     // flushed through it, without needing another descriptor.
     FlushFolder(folder.Get(), folderReadable, file.Get());
     if (!file.Close())
-        throw SceneFileError::CloseFailed();
+        throw SceneFileError::CloseFailed(errno);
     RemoveLeftovers(folder.Get(), name);
     return true;
 }
 
-} // namespace
-
-void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
+void Save(const std::string &path, const Contents &contents) {
     const Target target = FindTarget(path);
     if (!target.exists) {
-        SaveByReplacing(target, buffer);
+        SaveByReplacing(target, contents);
         return;
     }
     if (ChooseSaveMethod(target) == SaveMethod::Replace) {
@@ -629,17 +635,41 @@ void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
         // the user may not write must still refuse to be saved over.
         if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
             throw ErrorForPath(errno, target.path);
-        if (SaveByReplacing(target, buffer))
+        if (SaveByReplacing(target, contents))
             return;
     }
-    SaveInPlace(target.path, buffer);
+    SaveInPlace(target.path, contents);
 }
+
+} // namespace
+
+void WriteSceneFile(const std::string &path, const FrameBuffer &buffer) {
+    static constexpr std::array<std::uint8_t, SceneFileBytes - BufferBytes> filler{};
+    Save(path, {buffer.Bytes(), filler});
+}
+
+void WriteFileAtomically(const std::string &path, std::span<const std::uint8_t> bytes) { Save(path, {bytes, {}}); }
 
 void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
     const auto bytes = buffer.Bytes();
     const std::size_t kept = std::min(image.size(), bytes.size());
     std::copy_n(image.begin(), kept, bytes.begin());
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kept), bytes.end(), std::uint8_t{0});
+}
+
+int OpenForReading(const std::string &path) {
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    // Opened without waiting, a named pipe would read as empty until its
+    // writer came; it is opened as any reader opens it, and holds no lease.
+    struct stat info {};
+    const bool pipe = ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    const int fd = pipe ? ::open(path.c_str(), flags) : OpenLettingLeasesGo(path, flags);
+    if (fd < 0)
+        throw ErrorForPath(errno, path);
+    // Devices and terminals are read as they give their bytes, waiting for them.
+    if (!pipe && ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
@@ -667,7 +697,7 @@ void ReadSceneFile(const std::string &path, FrameBuffer &buffer) {
     }
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(filled), bytes.end(), std::uint8_t{0});
     if (!file.Close())
-        throw SceneFileError::CloseFailed();
+        throw SceneFileError::CloseFailed(errno);
     buffer.Swap(spare);
 }
 

@@ -13,21 +13,27 @@ namespace scene {
 // The file is the buffer's byte image followed by two filler bytes.
 inline constexpr std::size_t SceneFileBytes = BufferBytes + 2;
 
-// A failed file operation: the code and text the user is shown.
+// A failed file operation: the code and text the window shows, and the
+// system's error number behind them.
 class SceneFileError final : public std::runtime_error {
 public:
-    SceneFileError(int code, const std::string &text) : std::runtime_error(text), code_(code) {}
+    SceneFileError(int code, const std::string &text, int osError = 0)
+        : std::runtime_error(text), code_(code), osError_(osError) {}
     int Code() const { return code_; }
+    // For callers that word a failure their own way. A missing folder on the
+    // way to the file is ENOTDIR, whichever number the system gave for it.
+    int OsError() const { return osError_; }
 
     // Maps an operating-system error number by its meaning. A missing file
     // and a missing folder share one number on this system, so callers that
     // know the folder is missing use PathNotFound() instead.
     static SceneFileError FromOsError(int osError);
     static SceneFileError PathNotFound();
-    static SceneFileError CloseFailed();
+    static SceneFileError CloseFailed(int osError);
 
 private:
     int code_;
+    int osError_;
 };
 
 // Replaces the file at path (or the file a symbolic link there points to)
@@ -38,11 +44,22 @@ private:
 // scene is written into the file itself instead, which is not crash-safe.
 void WriteSceneFile(const std::string &path, const FrameBuffer &buffer);
 
+// The same for any bytes, such as a text or a picture made from a scene:
+// all or nothing, with the same exceptions.
+void WriteFileAtomically(const std::string &path, std::span<const std::uint8_t> bytes);
+
 // Replaces the buffer with the first BufferBytes bytes of the file; a short
 // file leaves the rest zero. On failure the buffer is left as it was.
 void ReadSceneFile(const std::string &path, FrameBuffer &buffer);
 
 // The same for a file's bytes already in memory.
 void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer);
+
+// Opens any file to read from, pipes and devices too, for a caller that
+// reads it its own way; the caller closes the descriptor. A program holding
+// a lease on the file is waited for as a load waits, two seconds at most,
+// and then the open fails with EWOULDBLOCK. Throws SceneFileError, telling
+// a missing folder from a missing file.
+int OpenForReading(const std::string &path);
 
 } // namespace scene

@@ -262,7 +262,27 @@ TEST_F(SceneFileTest, ErrorNumbersMapByMeaningNotByValue) {
                  {ESRCH, "3 I/O error 3"},          {EINTR, "4 I/O error 4"},         {ENOSPC, "28 I/O error 28"}};
     for (const auto &[osError, expected] : cases)
         EXPECT_EQ(Describe(SceneFileError::FromOsError(osError)), expected) << osError;
-    EXPECT_EQ(Describe(SceneFileError::CloseFailed()), "1 I/O error 1");
+    EXPECT_EQ(Describe(SceneFileError::CloseFailed(EIO)), "1 I/O error 1");
+}
+
+// Callers that word failures their own way get the system's number; a
+// missing folder is told apart from a missing file there as well.
+TEST_F(SceneFileTest, ErrorsKeepTheSystemsNumber) {
+    for (const int osError : {ENOENT, EMFILE, EACCES, EISDIR, EFBIG, ENOSPC})
+        EXPECT_EQ(SceneFileError::FromOsError(osError).OsError(), osError);
+    EXPECT_EQ(SceneFileError::FromOsError(ENOTDIR).OsError(), ENOTDIR);
+    EXPECT_EQ(SceneFileError::CloseFailed(EIO).OsError(), EIO);
+    const auto readingFails = [](const fs::path &path) {
+        FrameBuffer buffer;
+        try {
+            ReadSceneFile(path, buffer);
+        } catch (const SceneFileError &error) {
+            return error.OsError();
+        }
+        return 0;
+    };
+    EXPECT_EQ(readingFails(Path("nothing.bin")), ENOENT);
+    EXPECT_EQ(readingFails(InMissingFolder(folder_)), ENOTDIR);
 }
 
 TEST_F(SceneFileTest, TooManyOpenFiles) {
@@ -313,6 +333,56 @@ TEST_F(SceneFileTest, WriteErrorsShowTheSystemNumber) {
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"scene.bin"});
 }
+
+// Bytes of any length are saved as a scene is. Written in place (the file
+// has a second name), the file is cut to the new length, and a file-size
+// limit below it is refused before the old bytes are touched.
+struct AnyBytesCase {
+    const char *name;
+    std::size_t before; // 0: no file yet
+    std::size_t after;
+    bool twoNames;
+    rlim_t sizeLimit;
+    const char *expected;
+    friend void PrintTo(const AnyBytesCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class AnyBytesTest : public SceneFileTest, public testing::WithParamInterface<AnyBytesCase> {};
+
+TEST_P(AnyBytesTest, FileHoldsTheOldBytesOrTheNew) {
+    const AnyBytesCase &c = GetParam();
+    const auto path = Path("text.csv");
+    const auto old = RandomBytes(c.before, 50);
+    if (c.before > 0)
+        WriteBytes(path, old);
+    if (c.twoNames)
+        fs::create_hard_link(path, Path("also.csv"));
+    const auto bytes = RandomBytes(c.after, 51);
+    const auto limitFileSize = [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{c.sizeLimit, c.sizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(InChild([&] { WriteFileAtomically(path, bytes); }, limitFileSize), c.expected);
+    const bool written = c.expected == std::string("ok");
+    EXPECT_EQ(ReadBytes(path), written ? bytes : old);
+    if (c.twoNames) {
+        EXPECT_EQ(ReadBytes(Path("also.csv")), written ? bytes : old);
+    }
+    EXPECT_EQ(Entries().size(), c.twoNames ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, AnyBytesTest,
+    testing::Values(AnyBytesCase{"NewFile", 0, 1000, false, RLIM_INFINITY, "ok"},
+                    AnyBytesCase{"ReplacedByNothing", 1000, 0, false, RLIM_INFINITY, "ok"},
+                    AnyBytesCase{"ReplacedByMore", 1000, 300000, false, RLIM_INFINITY, "ok"},
+                    AnyBytesCase{"InPlaceByLess", 300000, 10, true, RLIM_INFINITY, "ok"},
+                    AnyBytesCase{"InPlaceByMore", 10, 300000, true, RLIM_INFINITY, "ok"},
+                    AnyBytesCase{"InPlaceWithinTheSizeLimit", 100, 10000, true, 65536, "ok"},
+                    AnyBytesCase{"ReplacedPastTheSizeLimit", 100, 10000, false, 8192, "27 I/O error 27"},
+                    AnyBytesCase{"InPlacePastTheSizeLimit", 100, 10000, true, 8192, "27 I/O error 27"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SceneFileTest, ReadOnlyFileLoadsButRefusesToBeSavedOver) {
     const auto old = RandomBytes(SceneFileBytes, 6);

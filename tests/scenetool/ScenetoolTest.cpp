@@ -9,7 +9,9 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
@@ -37,8 +39,11 @@ Run Scenetool(const QStringList &arguments, const QByteArray &input = {}, const 
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(20000))
+    // A run that hangs is ended, and reported as no exit status at all.
+    if (!process.waitForFinished(20000)) {
         process.kill();
+        process.waitForFinished();
+    }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
 }
@@ -136,6 +141,16 @@ void WithinEightKibibytesOfFile(QProcess &process) {
         const rlimit limit{8192, 8192};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_DFL);
+    });
+}
+
+// Permission bits do not stop root, so a test of them runs the tool as an
+// unprivileged user; anyone else is stopped by them already.
+void AsUnprivilegedUser(QProcess &process) {
+    process.setChildProcessModifier([] {
+        constexpr uid_t nobody = 65534;
+        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(126);
     });
 }
 
@@ -407,8 +422,8 @@ private slots:
     }
 
     // Under a file-size limit smaller than what is written, the tool is not
-    // killed: the write fails with the system's error, status 2, and a scene
-    // file that was there is left as it was.
+    // killed: the write fails with the system's error, status 2, and the file
+    // that was there, a scene or a text or picture of one, is left as it was.
     void writesPastAFileSizeLimitFail_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("target");
@@ -420,29 +435,149 @@ private slots:
         const QString svg = folder.filePath("limited.svg");
         QTest::newRow("import over an existing scene")
             << QStringList{"import", text, "-o", kept} << kept
-            << "scenetool: cannot write '" + kept.toUtf8() + "': I/O error 27\n";
+            << "scenetool: cannot write " + kept.toUtf8() + ": file too large\n";
         QTest::newRow("copy onto the scene it read")
             << QStringList{"copy", kept, "--seconds", "3", "--to", "4", "-o", kept} << kept
-            << "scenetool: cannot write '" + kept.toUtf8() + "': I/O error 27\n";
+            << "scenetool: cannot write " + kept.toUtf8() + ": file too large\n";
         QTest::newRow("export of every frame") << QStringList{"export", scene, "--all", "-o", csv} << csv
-                                               << "scenetool: cannot write '" + csv.toUtf8() + "': File too large\n";
+                                               << "scenetool: cannot write " + csv.toUtf8() + ": file too large\n";
         QTest::newRow("render of every second") << QStringList{"render", scene, "-o", svg, "--to", "1455"} << svg
-                                                << "scenetool: cannot write '" + svg.toUtf8() + "': File too large\n";
+                                                << "scenetool: cannot write " + svg.toUtf8() + ": file too large\n";
     }
     void writesPastAFileSizeLimitFail() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, target);
         QFETCH(QByteArray, message);
-        const bool scene = target.endsWith(".bin");
-        if (scene)
+        // A good file to keep: a scene, or what the same command writes without the limit.
+        if (target.endsWith(".bin"))
             Write(QFileInfo(target).fileName(), fixture);
+        else
+            QCOMPARE(Scenetool(arguments).status, 0);
+        const QByteArray before = Read(target);
         const Run run = Scenetool(arguments, {}, WithinEightKibibytesOfFile);
         QCOMPARE(run.status, 2);
         QCOMPARE(run.error, message);
-        if (scene) {
-            QCOMPARE(Read(target), fixture);
-            QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+        QVERIFY2(Read(target) == before, "the old file was changed");
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+    }
+
+    // A file that cannot be read or written is named with the reason in a
+    // few words, on one line, and the command ends with status 2 having
+    // written nothing. FOLDER stands for the test's folder.
+    void fileFailuresNameThePathAndTheReason_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("unprivileged");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char *name, const QStringList &arguments, bool unprivileged, const char *message) {
+            QTest::newRow(name) << arguments << unprivileged << QString(message);
+        };
+        row("read, missing file", {"info", "FOLDER/none.bin"}, false, "cannot read FOLDER/none.bin: no such file");
+        row("read, missing folder", {"export", "FOLDER/none/x.bin"}, false,
+            "cannot read FOLDER/none/x.bin: no such folder");
+        row("read, a file taken for a folder", {"import", "FOLDER/show.csv/x.csv", "-o", "FOLDER/new.bin"}, false,
+            "cannot read FOLDER/show.csv/x.csv: no such folder");
+        row("read, a folder given as the file", {"diff", "FOLDER/scene.bin", "FOLDER/sub"}, false,
+            "cannot read FOLDER/sub: is a folder");
+        row("read, permission denied", {"render", "FOLDER/private.bin", "-o", "FOLDER/new.svg"}, true,
+            "cannot read FOLDER/private.bin: permission denied");
+        row("write, missing folder", {"import", "FOLDER/show.csv", "-o", "FOLDER/none/x.bin"}, false,
+            "cannot write FOLDER/none/x.bin: no such folder");
+        row("write a text, missing folder", {"export", "FOLDER/scene.bin", "-o", "FOLDER/none/x.csv"}, false,
+            "cannot write FOLDER/none/x.csv: no such folder");
+        row("write, a folder given as the file",
+            {"copy", "FOLDER/scene.bin", "--seconds", "1", "--to", "2", "-o", "FOLDER/sub"}, false,
+            "cannot write FOLDER/sub: is a folder");
+        row("write a picture, a folder given as the file", {"render", "FOLDER/scene.bin", "-o", "FOLDER/sub"}, false,
+            "cannot write FOLDER/sub: is a folder");
+        row("write, permission denied in the folder", {"import", "FOLDER/show.csv", "-o", "FOLDER/locked/new.bin"},
+            true, "cannot write FOLDER/locked/new.bin: permission denied");
+        row("write, permission denied on the file",
+            {"clear", "FOLDER/scene.bin", "--seconds", "1", "-o", "FOLDER/readonly.bin"}, true,
+            "cannot write FOLDER/readonly.bin: permission denied");
+    }
+    void fileFailuresNameThePathAndTheReason() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, unprivileged);
+        QFETCH(QString, message);
+        if (unprivileged && Scenetool({"--version"}, {}, AsUnprivilegedUser).status != 0)
+            QSKIP("the tool cannot be run as an unprivileged user here");
+        // Reachable for the unprivileged user, who may write nowhere but in sub.
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                 QFile::ExeOther);
+        Write("scene.bin", fixture);
+        Write("show.csv", "second,slot,out6\n2,30,1\n");
+        QDir(folder.path()).mkpath("sub");
+        QDir(folder.path()).mkpath("locked");
+        QFile::setPermissions(folder.filePath("locked"),
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        for (const char *name : {"private.bin", "readonly.bin"}) {
+            QFile::remove(folder.filePath(name));
+            Write(name, fixture);
         }
+        QFile::setPermissions(folder.filePath("private.bin"), {});
+        QFile::setPermissions(folder.filePath("readonly.bin"), QFile::ReadOwner | QFile::ReadOther);
+        const QStringList before = QDir(folder.path()).entryList(QDir::Hidden | QDir::AllEntries);
+        arguments.replaceInStrings("FOLDER", folder.path());
+
+        const Run run = Scenetool(arguments, {}, unprivileged ? AsUnprivilegedUser : Preparation());
+        QCOMPARE(QString::fromUtf8(run.error), "scenetool: " + message.replace("FOLDER", folder.path()) + "\n");
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::AllEntries), before);
+        QVERIFY(QDir(folder.filePath("sub")).isEmpty());
+        QVERIFY(QDir(folder.filePath("locked")).isEmpty());
+        QCOMPARE(Read(folder.filePath("scene.bin")), fixture);
+        QCOMPARE(Read(folder.filePath("readonly.bin")), fixture);
+    }
+
+    // File servers hold leases on the files they serve. A command that reads
+    // such a file tells the holder to let go, waits for it briefly as the
+    // editor does, and else fails naming the file, instead of waiting for the
+    // system to break the lease (45 seconds by default; the run is ended
+    // after 20). LEASED stands for the leased file, FOLDER for the test's folder.
+    void inputsUnderALeaseWaitBriefly_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("holderLetsGo");
+        QTest::addColumn<int>("status");
+        QTest::newRow("info") << QStringList{"info", "LEASED.bin"} << false << 2;
+        QTest::newRow("export") << QStringList{"export", "LEASED.bin", "-o", "FOLDER/leased.csv"} << false << 2;
+        QTest::newRow("import") << QStringList{"import", "LEASED.csv", "-o", "FOLDER/leased.bin"} << false << 2;
+        QTest::newRow("diff, the second file") << QStringList{"diff", "FOLDER/scene.bin", "LEASED.bin"} << false << 2;
+        QTest::newRow("render") << QStringList{"render", "LEASED.bin", "-o", "FOLDER/leased.svg"} << false << 2;
+        QTest::newRow("copy onto the file it reads")
+            << QStringList{"copy", "LEASED.bin", "--seconds", "1", "--to", "2", "-o", "LEASED.bin"} << false << 2;
+        QTest::newRow("info, the holder lets go") << QStringList{"info", "LEASED.bin"} << true << 0;
+    }
+    void inputsUnderALeaseWaitBriefly() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, holderLetsGo);
+        QFETCH(int, status);
+        const bool text = arguments.contains("LEASED.csv");
+        const QByteArray contents = text ? QByteArray("second,slot,out6\n2,30,1\n") : fixture;
+        const QString leased = Write(text ? "leased-input.csv" : "leased-input.bin", contents);
+        Write("scene.bin", fixture);
+        for (const char *name : {"leased.csv", "leased.bin", "leased.svg"})
+            QFile::remove(folder.filePath(name));
+        arguments.replaceInStrings(QRegularExpression("^LEASED\\.(bin|csv)$"), leased);
+        arguments.replaceInStrings("FOLDER", folder.path());
+
+        QProcess holder;
+        holder.start(qEnvironmentVariable("LEASE_HOLDER"),
+                     holderLetsGo ? QStringList{leased, "--lets-go"} : QStringList{leased});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("held\n"));
+        const Run run = Scenetool(arguments);
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+
+        QCOMPARE(run.status, status);
+        if (status == 2) {
+            QCOMPARE(QString::fromUtf8(run.error), "scenetool: cannot read " + leased + ": held by another program\n");
+            QVERIFY(run.out.isEmpty());
+        }
+        QCOMPARE(Read(leased), contents);
+        for (const char *name : {"leased.csv", "leased.bin", "leased.svg"})
+            QVERIFY(!QFile::exists(folder.filePath(name)));
     }
 
     // A file name that is not UTF-8 (made by the shell: Qt passes only UTF-8

@@ -1,0 +1,37 @@
+// How the families of scenetool's commands join the tool: each adds its
+// subcommands to the parser, and the subcommand the command line names sets
+// the command to run once the whole line is parsed.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace scenetool {
+
+// Runs the chosen command and returns its exit status: 0 done (diff: equal),
+// 1 diff found differences, 2 any error.
+using Command = std::function<int()>;
+
+// A failure to report on standard error; the command ends with status 2.
+struct ToolError {
+    std::string message;
+};
+
+// A subcommand whose --help ends with an example of its use; scenetool
+// --help lists the examples of all of them.
+CLI::App *AddCommand(CLI::App &app, const std::string &name, const std::string &description,
+                     const std::string &example);
+
+// Makes run the command to run once the command line names this one; run
+// holds the command's options, which the parser fills before it is called.
+void RunWhenChosen(CLI::App &command, Command &chosen, Command run);
+
+// The families, each in a file of its own.
+void AddReadingCommands(CLI::App &app, Command &chosen); // info, export, import, diff, render
+void AddEditCommands(CLI::App &app, Command &chosen);    // copy, clear, insert, delete, fade
+
+} // namespace scenetool
