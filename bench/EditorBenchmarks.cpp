@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "OverviewStrip.h"
 #include "PairedComparison.h"
+#include "RulerPanel.h"
 #include "SceneFile.h"
 #include "ScrollBox.h"
 #include "SecondEdits.h"

@@ -1,5 +1,10 @@
 #include "TimingMarks.h"
 
+#include "SceneFile.h"
+
+#include <cerrno>
+#include <unistd.h>
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -194,6 +199,27 @@ std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::strin
     if (marks.empty())
         throw TimingMarksError("No timing marks in " + name + ".");
     return marks;
+}
+
+std::vector<TimingMark> ReadTimingMarksFile(const std::string &path, const std::string &name) {
+    const int fd = OpenForReading(path);
+    std::string text;
+    int readError = 0;
+    char chunk[1 << 16];
+    while (text.size() <= LargestLabelFile) {
+        const auto got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            readError = errno;
+        if (got <= 0)
+            break;
+        text.append(chunk, std::size_t(got));
+    }
+    ::close(fd);
+    if (readError != 0)
+        throw SceneFileError::FromOsError(readError);
+    return ParseTimingMarks(text, name);
 }
 
 void ShiftTimingMarks(std::vector<TimingMark> &marks, std::int64_t frames) {

@@ -42,6 +42,11 @@ public:
 // larger than LargestLabelFile, more than MostTimingMarks marks or none.
 std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::string &name);
 
+// The marks of a label file; name is how the messages call the file. Reads
+// no further than one byte past LargestLabelFile. Throws SceneFileError when
+// the file cannot be read, TimingMarksError when it is no label file.
+std::vector<TimingMark> ReadTimingMarksFile(const std::string &path, const std::string &name);
+
 // The frame of a time written as label files write it; false when the text
 // is no such time.
 bool FrameOfTime(std::string_view time, std::int64_t &frame);

@@ -62,8 +62,8 @@ void TMainForm::BuildMenus() {
     addItem(timing, "ImportTimingMarks1", QStringLiteral("&Import Timing Marks..."),
             &TMainForm::ImportTimingMarks1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    NextTimingMark1 = addItem(timing, "NextTimingMark1", QStringLiteral("&Next Timing Mark"),
-                              &TMainForm::NextTimingMark1Click);
+    NextTimingMark1 =
+        addItem(timing, "NextTimingMark1", QStringLiteral("&Next Timing Mark"), &TMainForm::NextTimingMark1Click);
     NextTimingMark1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
     PreviousTimingMark1 = addItem(timing, "PreviousTimingMark1", QStringLiteral("Pre&vious Timing Mark"),
                                   &TMainForm::PreviousTimingMark1Click);
@@ -73,9 +73,10 @@ void TMainForm::BuildMenus() {
     PulseAtTimingMarks1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     ShiftTimingMarks1 = addItem(timing, "ShiftTimingMarks1", QStringLiteral("S&hift Timing Marks..."),
                                 &TMainForm::ShiftTimingMarks1Click);
-    ClearTimingMarks1 = addItem(timing, "ClearTimingMarks1", QStringLiteral("&Clear Timing Marks"),
-                                &TMainForm::ClearTimingMarks1Click);
-    for (QAction *item : {NextTimingMark1, PreviousTimingMark1, PulseAtTimingMarks1, ShiftTimingMarks1, ClearTimingMarks1})
+    ClearTimingMarks1 =
+        addItem(timing, "ClearTimingMarks1", QStringLiteral("&Clear Timing Marks"), &TMainForm::ClearTimingMarks1Click);
+    for (QAction *item :
+         {NextTimingMark1, PreviousTimingMark1, PulseAtTimingMarks1, ShiftTimingMarks1, ClearTimingMarks1})
         item->setEnabled(false);
 
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));

@@ -31,11 +31,12 @@ PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
     OutputsEdit->setToolTip(outputsHint);
     OutputsEdit->setAccessibleName(QStringLiteral("Outputs"));
     OutputsEdit->setAccessibleDescription(outputsHint);
-    FramesBox = new NumberBox(this, QStringLiteral("FramesBox"), QStringLiteral("Frames"), 1, scene::MostPulseFrames,
-                              3);
+    FramesBox =
+        new NumberBox(this, QStringLiteral("FramesBox"), QStringLiteral("Frames"), 1, scene::MostPulseFrames, 3);
     LevelBox = new NumberBox(this, QStringLiteral("LevelBox"), QStringLiteral("Level"), 1, scene::HighestPulseLevel,
                              scene::HighestPulseLevel);
-    EveryBox = new NumberBox(this, QStringLiteral("EveryBox"), QStringLiteral("Every"), 1, scene::LongestPulseStride, 1);
+    EveryBox =
+        new NumberBox(this, QStringLiteral("EveryBox"), QStringLiteral("Every"), 1, scene::LongestPulseStride, 1);
     FromSecondBox = new NumberBox(this, QStringLiteral("FromSecondBox"), QStringLiteral("From second"), 1,
                                   scene::LastSecond, firstSecond);
     ToSecondBox = new NumberBox(this, QStringLiteral("ToSecondBox"), QStringLiteral("To second"), 1, scene::LastSecond,
@@ -62,8 +63,7 @@ PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Some desktops put Cancel before OK; the Tab key still goes OK first.
-    QWidget *order[] = {OutputsEdit,   FramesBox,   LevelBox, EveryBox,
-                        FromSecondBox, ToSecondBox, OkButton, CancelButton};
+    QWidget *order[] = {OutputsEdit, FramesBox, LevelBox, EveryBox, FromSecondBox, ToSecondBox, OkButton, CancelButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     typedNumbers_ = new TypedNumbers(this, {FramesBox, LevelBox, EveryBox, FromSecondBox, ToSecondBox});

@@ -60,9 +60,9 @@ void TMainForm::ImportTimingMarks1Click() {
     }
     TimingMarks = std::move(marks);
     TimingMarksChanged();
-    const std::size_t outside = std::count_if(TimingMarks.begin(), TimingMarks.end(), [](const scene::TimingMark &mark) {
-        return !scene::IsFrameOfASecond(mark.frame);
-    });
+    const std::size_t outside =
+        std::count_if(TimingMarks.begin(), TimingMarks.end(),
+                      [](const scene::TimingMark &mark) { return !scene::IsFrameOfASecond(mark.frame); });
     if (outside == 0)
         return;
     const QLocale english(QLocale::English);

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(Unnamed(form.get()), QStringList());
         QCOMPARE(NameOf(form->PrevButton), QStringLiteral("<< Previous"));
         QCOMPARE(NameOf(form->NextButton), QStringLiteral("Next >>"));
-        QCOMPARE(ChildNames(form->menuBar()), (QStringList{"File", "Edit", "Help"}));
+        QCOMPARE(ChildNames(form->menuBar()), (QStringList{"File", "Edit", "Timing", "Help"}));
         QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("File1"))),
                  (QStringList{"Load...", "Save", "Save As...", "New", "Exit"}));
         QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("Edit1"))),

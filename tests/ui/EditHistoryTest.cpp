@@ -113,7 +113,7 @@ private slots:
         QStringList titles;
         for (QAction *action : form->menuBar()->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Timing", "&Help"}));
         QStringList items;
         for (QAction *action : form->findChild<QMenu *>(QStringLiteral("Edit1"))->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());

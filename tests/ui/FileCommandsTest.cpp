@@ -153,7 +153,7 @@ private slots:
         QStringList titles;
         for (QAction *action : form->menuBar()->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Timing", "&Help"}));
         QStringList items;
         for (QAction *action : form->menuBar()->actions().first()->menu()->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());

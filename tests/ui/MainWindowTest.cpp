@@ -1,6 +1,7 @@
 #include "BevelPanel.h"
 #include "MainUnit.h"
 #include "OverviewStrip.h"
+#include "RulerPanel.h"
 #include "ScrollBox.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
