@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "NumberBox.h"
 #include "OverviewStrip.h"
+#include "PulseDialog.h"
 #include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
@@ -92,6 +93,11 @@ private slots:
         fade.show();
         QCOMPARE(Unnamed(&fade), QStringList());
         QCOMPARE(NameOf(fade.FromLevelBox), QStringLiteral("From level"));
+        PulseDialog pulse(form.get(), 1, 1455);
+        pulse.show();
+        QCOMPARE(Unnamed(&pulse), QStringList());
+        QCOMPARE(NameOf(pulse.OutputsEdit), QStringLiteral("Outputs"));
+        QCOMPARE(NameOf(pulse.EveryBox), QStringLiteral("Every"));
     }
 
     void spotNamesTellOutputSlotAndState_data() {
