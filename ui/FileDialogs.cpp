@@ -56,10 +56,15 @@ FileKind SceneFiles() {
     return {{QStringLiteral("Kelvra Script Files (*.bin)"),
              // The description is shown alone; "*" matches names without a dot too.
              QStringLiteral("All Files (*.*) (*)")},
-            QStringLiteral("001.BIN")};
+            QStringLiteral("001.BIN"),
+            QString()};
 }
 
-FileKind LabelFiles() { return {{QStringLiteral("Label files (*.txt)"), QStringLiteral("All files (*)")}, QString()}; }
+FileKind LabelFiles() {
+    return {{QStringLiteral("Label files (*.txt)"), QStringLiteral("All files (*)")},
+            QString(),
+            QStringLiteral("Import Timing Marks")};
+}
 
 void KeepSettingsReadOnly() {
     SharedSettingsFile() = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
@@ -75,6 +80,8 @@ RememberingFileDialog::RememberingFileDialog(QWidget *parent, QString name, QFil
 bool RememberingFileDialog::Run(QString &chosenPath) {
     QFileDialog dialog(parent_);
     dialog.setObjectName(name_);
+    if (!kind_.title.isEmpty())
+        dialog.setWindowTitle(kind_.title);
     // Qt's own dialog behaves the same on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);

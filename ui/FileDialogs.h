@@ -23,10 +23,12 @@ class QWidget;
 void KeepSettingsReadOnly();
 
 // The files a dialog offers: its filters, the first of them selected at
-// first, and the name it offers at first (none when empty).
+// first, the name it offers at first (none when empty), and its caption
+// (Qt's own when empty).
 struct FileKind {
     QStringList filters;
     QString initialFile;
+    QString title;
 };
 FileKind SceneFiles();
 FileKind LabelFiles();
