@@ -1,9 +1,11 @@
 // Saves a picture of the editor's window for the docs: a short show loaded
-// and its twelfth second in the grid, so that the grid and the overview
-// below it both have something to show.
+// and its seventy-second second in the grid, so that the grid and the
+// overview below it both have something to show; with --timing-marks, the
+// marks of its music too.
 #include "MainUnit.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QPixmap>
 #include <QTest>
 
@@ -30,12 +32,26 @@ void CraftShow(scene::FrameBuffer &show) {
     show.MarkEndOfScene(200, 1);
 }
 
+// Marks as a label file from an audio editor gives them: each phrase of
+// sixteen seconds named, and the beats of the chorus from 64 to 96 seconds.
+std::vector<scene::TimingMark> CraftMarks() {
+    std::string labels;
+    const char *const phrases[] = {"Intro", "Verse 1", "Build", "Chorus", "Verse 2", "Bridge", "Chorus 2"};
+    for (int phrase = 0; phrase < int(std::size(phrases)); ++phrase)
+        labels += std::to_string(phrase * 16) + ".000000\t" + std::to_string(phrase * 16) + ".000000\t" +
+                  phrases[phrase] + "\n";
+    for (int beat = 128; beat < 192; ++beat)
+        labels += std::to_string(beat / 2) + (beat % 2 ? ".5" : ".0") + "\n";
+    return scene::ParseTimingMarks(labels, "song.txt");
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        qCritical("usage: window_screenshot OUTPUT.png");
+    const bool withMarks = argc == 3 && QByteArray(argv[2]) == "--timing-marks";
+    if (argc != 2 && !withMarks) {
+        qCritical("usage: window_screenshot OUTPUT.png [--timing-marks]");
         return 2;
     }
     TMainForm MainForm;
@@ -44,6 +60,8 @@ int main(int argc, char *argv[]) {
         return 1;
     CraftShow(MainForm.Buffer);
     MainForm.PopulateFrames();
+    if (withMarks)
+        MainForm.UseTimingMarks(CraftMarks());
     for (int step = 1; step < 72; ++step)
         MainForm.NextButtonClick();
     return MainForm.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;

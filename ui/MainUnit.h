@@ -131,6 +131,8 @@ public:
     // Timing marks imported from an audio editor's labels, in the file's
     // order. They belong to the music: no step of the history, never saved.
     std::vector<scene::TimingMark> TimingMarks;
+    // Replaces the marks in use and shows them.
+    void UseTimingMarks(std::vector<scene::TimingMark> marks);
 
     // The wait after each move with the left button held; tests shorten it.
     int SpotMoveWait = 1000;

@@ -58,8 +58,7 @@ void TMainForm::ImportTimingMarks1Click() {
         box.exec();
         return;
     }
-    TimingMarks = std::move(marks);
-    TimingMarksChanged();
+    UseTimingMarks(std::move(marks));
     const std::size_t outside =
         std::count_if(TimingMarks.begin(), TimingMarks.end(),
                       [](const scene::TimingMark &mark) { return !scene::IsFrameOfASecond(mark.frame); });
@@ -109,6 +108,11 @@ void TMainForm::ShiftTimingMarks1Click() {
 
 void TMainForm::ClearTimingMarks1Click() {
     TimingMarks.clear();
+    TimingMarksChanged();
+}
+
+void TMainForm::UseTimingMarks(std::vector<scene::TimingMark> marks) {
+    TimingMarks = std::move(marks);
     TimingMarksChanged();
 }
 
