@@ -228,6 +228,50 @@ void FadeAcrossAllSeconds() {
     GridRepaint();
 }
 
+// Ten thousand marks spread over every second of the scene, with those of
+// seconds 1 and 2 on other slots, so that a step between them moves bars.
+void UseTenThousandMarks() {
+    [[maybe_unused]] static const bool used = [] {
+        std::vector<scene::TimingMark> marks;
+        const int first = scene::FrameOf(3, 1);
+        const int span = scene::LastFrameInASecond - first;
+        for (int mark = 0; mark < 9'984; ++mark)
+            marks.push_back({"0", first + std::int64_t(mark) * span / 9'984, "Beat"});
+        for (int slot = 1; slot <= scene::SlotsPerSecond; slot += 4) {
+            marks.push_back({"0", scene::FrameOf(1, slot), "Verse"});
+            marks.push_back({"0", scene::FrameOf(2, slot + 2), ""});
+        }
+        form->UseTimingMarks(std::move(marks));
+        return true;
+    }();
+}
+
+// A pulse of output 3 at every mark of a full scene, at two levels in turn so
+// that each changes thirty thousand frames.
+void PulseAtTenThousandMarks() {
+    UseTenThousandMarks();
+    static bool bright = false;
+    bright = !bright;
+    scene::PulseSettings settings;
+    settings.outputs = {3};
+    settings.level = bright ? 127 : 50;
+    form->CurrentSecond = 1;
+    form->EditScene("Pulse at Timing Marks", [&](scene::FrameBuffer &scene) {
+        scene::PulseAtMarks(scene, scene::MarkedFrames(form->TimingMarks), settings);
+    });
+    GridRepaint();
+}
+
+void StepWithMarksAndRepaint() {
+    UseTenThousandMarks();
+    StepAndRepaint();
+}
+
+void OverviewWithMarksDrawnWhole() {
+    UseTenThousandMarks();
+    OverviewDrawnWhole();
+}
+
 std::string InFolder(const char *name) { return (folder / name).string(); }
 
 void SyncedPlainWrite() {
@@ -310,6 +354,10 @@ int main(int argc, char *argv[]) {
         {"insert/delete second 1, step", "memmove + repaint", InsertOrDeleteFirstSecond, MemmoveAndGridRepaint, 1.5},
         {"paste through 1455, step", "memmove + repaint", PasteThroughTheLastSecond, MemmoveAndGridRepaint, 1.5},
         {"fade of all seconds, step", "memmove + repaint", FadeAcrossAllSeconds, MemmoveAndGridRepaint, 1.5},
+        // From here on, ten thousand timing marks are in use.
+        {"pulse at 10,000 marks, step", "memmove + repaint", PulseAtTenThousandMarks, MemmoveAndGridRepaint, 1.5},
+        {"step + repaint, marks shown", "one repaint", StepWithMarksAndRepaint, Repaint, 1.2},
+        {"overview with 10,000 marks", "one grid repaint", OverviewWithMarksDrawnWhole, GridRepaint, 1.0},
         {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},
         {"save (crash-safe, durable)", "plain write + fsync", SaveScene, SyncedPlainWrite, 0},
         {"load", "plain read", LoadScene, PlainRead, 1.5},

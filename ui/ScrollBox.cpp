@@ -13,6 +13,13 @@ ScrollBox::ScrollBox(QWidget *parent, const QColor &color) : QScrollArea(parent)
     contents_ = new BevelPanel(nullptr, BevelPanel::Bevel::Lowered);
     contents_->SetColor(color);
     setWidget(contents_);
+    // The contents cover the whole view, which grows them to its size, and
+    // paint every pixel of it in their own colour. Filled first by the view
+    // and by themselves, as Qt's scroll area has it, every pixel would be
+    // painted three times, and the opaque layers would leave the contents
+    // out when the window repaints itself whole.
+    viewport()->setAutoFillBackground(false);
+    contents_->setAutoFillBackground(false);
 }
 
 QColor ScrollBox::Color() const { return contents_->Color(); }
