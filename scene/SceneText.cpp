@@ -6,8 +6,10 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace scene {
@@ -468,6 +470,15 @@ void ImportCsv(std::string_view text, SceneBuilder &builder) {
 
 // ---- JSON ----
 
+// The JSON text is parsed twice, record by record, and never held as a
+// tree: a tree costs many times the text's size (one record with millions
+// of keys, a list of millions of numbers). The messages are those a parse
+// into a tree gives, found in the same order: bad syntax anywhere first,
+// then the shape of the whole, then the records one by one, each record's
+// keys in the order they sort, the last of a key given twice counting.
+
+using Json = nlohmann::json;
+
 Position PositionOf(std::string_view text, std::size_t offset) {
     Position at;
     for (std::size_t i = 0; i < std::min(offset, text.size()); ++i) {
@@ -481,94 +492,370 @@ Position PositionOf(std::string_view text, std::size_t offset) {
     return at;
 }
 
-// Where each object inside the top-level object's array starts, in order:
-// the JSON parser keeps no positions, so records are found again by a scan.
-// The scan also refuses nesting deeper than a record's value can need (a
-// value given as a list is still read, to be refused with its own message):
-// the parser would spend many times the text's size on it in memory.
-std::vector<std::size_t> RecordOffsets(std::string_view text) {
-    constexpr int deepestNesting = 4; // the object, "frames", a record, a list as a value
-    std::vector<std::size_t> offsets;
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
+// The brackets of the text that open lists and objects, found by a scan
+// that skips strings; in text the parser takes, they are those it finds.
+class Brackets final {
+public:
+    explicit Brackets(std::string_view text) : text_(text) {}
+
+    // The offset of the next opening bracket and the depth it opens, 1 for
+    // the outermost; npos past the last.
+    std::size_t NextOpening(int &depth) {
+        for (; at_ < text_.size(); ++at_) {
+            const char c = text_[at_];
+            if (inString_) {
+                if (c == '\\')
+                    ++at_;
+                else if (c == '"')
+                    inString_ = false;
+            } else if (c == '"') {
+                inString_ = true;
+            } else if (c == '{' || c == '[') {
+                depth = ++depth_;
+                return at_++;
+            } else if (c == '}' || c == ']') {
+                --depth_;
+            }
         }
-        if (c == '"')
-            inString = true;
-        else if (c == '{' || c == '[') {
-            if (c == '{' && depth == 2)
-                offsets.push_back(i);
-            if (++depth > deepestNesting)
-                Fail(PositionOf(text, i), "nested deeper than a scene's text can be: a record's values are numbers");
-        } else if (c == '}' || c == ']')
-            --depth;
+        return std::string_view::npos;
     }
-    return offsets;
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    int depth_ = 0;
+    bool inString_ = false;
+};
+
+// Refuses nesting deeper than a record's value can need (a value given as
+// a list is still read, to be refused with its own message), before any
+// parse: the message names the first bracket too deep, even in text that
+// is bad further on.
+void RefuseDeepNesting(std::string_view text) {
+    constexpr int deepestNesting = 4; // the object, "frames", a record, a list as a value
+    Brackets brackets(text);
+    int depth = 0;
+    for (std::size_t at; (at = brackets.NextOpening(depth)) != std::string_view::npos;)
+        if (depth > deepestNesting)
+            Fail(PositionOf(text, at), "nested deeper than a scene's text can be: a record's values are numbers");
 }
 
-void ImportJson(std::string_view text, SceneBuilder &builder) {
-    const std::vector<std::size_t> offsets = RecordOffsets(text);
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error &error) {
-        std::string reason = error.what();
-        const auto detail = reason.find("syntax error");
-        Fail(PositionOf(text, error.byte > 0 ? error.byte - 1 : 0),
-             detail == std::string::npos ? reason : reason.substr(detail));
-    }
-    const Position top = PositionOf(text, std::min(text.size(), text.find_first_not_of(" \t\r\n")));
-    if (!document.is_object())
-        Fail(top, "expected an object with a \"frames\" array");
-    for (const auto &[key, value] : document.items())
-        if (key != "frames")
-            Fail(top, "unknown key " + Shown(key) + ", expected only \"frames\"");
-    const auto frames = document.find("frames");
-    if (frames == document.end() || !frames->is_array())
-        Fail(top, "expected an object with a \"frames\" array");
+// Where each record starts, for messages: the parser keeps no positions, so
+// records are found again by the scan, one object opening inside the
+// top-level object's lists after another, counting lines and columns on
+// from the last.
+class RecordPlaces final {
+public:
+    explicit RecordPlaces(std::string_view text) : text_(text), brackets_(text) {}
 
-    // Records come in text order, so their positions are counted on from the last.
-    Position at;
-    std::size_t counted = 0;
-    for (std::size_t index = 0; index < frames->size(); ++index) {
-        const nlohmann::json &record = (*frames)[index];
-        if (index < offsets.size()) {
-            const Position step = PositionOf(text.substr(counted), offsets[index] - counted);
-            at = step.line > 1 ? Position{at.line + step.line - 1, step.column}
-                               : Position{at.line, at.column + step.column - 1};
-            counted = offsets[index];
+    // The place of the next record; where the scan finds no more, the last.
+    Position Next() {
+        int depth = 0;
+        std::size_t found;
+        while ((found = brackets_.NextOpening(depth)) != std::string_view::npos &&
+               !(depth == 3 && text_[found] == '{')) {
         }
-        // Named only in messages: building it for every record would cost the import.
-        const auto which = [index] { return "record " + std::to_string(index + 1); };
-        if (!record.is_object())
-            Fail(at, which() + " is not an object, expected {\"frame\": ...}");
-        Fields values;
-        for (const auto &[key, value] : record.items()) {
-            const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), key);
-            if (found == ColumnNames.end())
-                Fail(at, which() + ": unknown key " + Shown(key) +
-                             ", expected frame, second, slot, out1 to out8, end or stray_mark_bit");
-            const int column = int(found - ColumnNames.begin());
-            if (value.is_null())
-                continue;
-            if (!value.is_number_unsigned())
-                Fail(at, which() + ": " + key + " is " + Shown(value.dump()) + ", expected a whole number");
-            const auto number = value.get<std::uint64_t>();
-            if (number > 0xFFFFFFFFu)
-                Fail(at, which() + ": " + key + " is " + Shown(value.dump()) + ", a number far too large");
-            values.Set(column, unsigned(number));
-        }
-        Places places{at, {}};
-        places.columns.fill(at.column);
-        builder.Add(values, places);
+        if (found == std::string_view::npos)
+            return at_;
+        const Position step = PositionOf(text_.substr(counted_), found - counted_);
+        at_ = step.line > 1 ? Position{at_.line + step.line - 1, step.column}
+                            : Position{at_.line, at_.column + step.column - 1};
+        counted_ = found;
+        return at_;
     }
+
+private:
+    std::string_view text_;
+    Brackets brackets_;
+    Position at_;
+    std::size_t counted_ = 0;
+};
+
+// A parse error where the parser stopped: it counts the characters read,
+// so the place is that of the last one.
+[[noreturn]] void FailParse(std::string_view text, std::size_t position, const nlohmann::detail::exception &error) {
+    const std::string reason = error.what();
+    const auto syntax = reason.find("syntax error");
+    const auto kind = reason.find("] "); // after "[json.exception.out_of_range.406]"
+    Fail(PositionOf(text, position > 0 ? position - 1 : 0), syntax != std::string::npos ? reason.substr(syntax)
+                                                            : kind != std::string::npos ? reason.substr(kind + 2)
+                                                                                        : reason);
+}
+
+// A message shows 24 characters of a key or value; kept to 32 bytes, cut
+// where a character starts, long keys and strings still show the same and
+// sort the same as far as that shows.
+constexpr std::size_t LongestKept = 32;
+
+std::string Shortened(std::string_view text) {
+    std::size_t cut = std::min(text.size(), LongestKept);
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut));
+}
+
+// Keeps the key that sorts first.
+void KeepFirst(std::optional<std::string> &first, std::string_view key) {
+    std::string kept = Shortened(key);
+    if (!first || kept < *first)
+        first = std::move(kept);
+}
+
+// The first pass: the syntax of the whole text, and the shape of the
+// top-level object.
+class Outline final {
+public:
+    explicit Outline(std::string_view text) : text_(text) {}
+
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const std::string &) { return Value(); }
+    bool string(std::string &) { return Value(); }
+    bool binary(Json::binary_t &) { return Value(); }
+    bool start_object(std::size_t) {
+        if (depth_ == 0)
+            isObject = true;
+        Value();
+        ++depth_;
+        return true;
+    }
+    bool start_array(std::size_t) {
+        Value(true);
+        ++depth_;
+        return true;
+    }
+    bool end_object() {
+        --depth_;
+        return true;
+    }
+    bool end_array() {
+        --depth_;
+        return true;
+    }
+    bool key(std::string &key) {
+        if (depth_ != 1)
+            return true;
+        framesNext_ = key == "frames";
+        if (framesNext_)
+            ++framesKeys;
+        else
+            KeepFirst(unknownKey, key);
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &error) {
+        FailParse(text_, position, error);
+    }
+
+    bool isObject = false;
+    std::optional<std::string> unknownKey; // of the top-level object, the one that sorts first
+    int framesKeys = 0;                    // the last counts
+    bool framesIsArray = false;            // the last "frames"
+
+private:
+    bool Value(bool list = false) {
+        if (depth_ == 1 && framesNext_) {
+            framesIsArray = list;
+            framesNext_ = false;
+        }
+        return true;
+    }
+
+    std::string_view text_;
+    int depth_ = 0;
+    bool framesNext_ = false; // the next value is that of "frames"
+};
+
+// What a record gave for a column, kept as far as a message shows it.
+struct ColumnValue {
+    enum class Kind { Missing, Null, Number, Other };
+    Kind kind = Kind::Missing;
+    Json::number_unsigned_t number = 0; // Number
+    Json shown;                         // Other: the value, or the start of a long one
+};
+
+// Lists and objects given as a value are kept to the entries a message can
+// show: the first entries of a list, the keys of an object that sort first.
+constexpr std::size_t EntriesKept = 16;
+
+// The columns in the order their names sort: a parsed object lists its keys so.
+constexpr std::array<int, ColumnCount> ColumnsByName = [] {
+    std::array<int, ColumnCount> columns{};
+    for (int column = 0; column < ColumnCount; ++column)
+        columns[column] = column;
+    std::sort(columns.begin(), columns.end(), [](int a, int b) { return ColumnNames[a] < ColumnNames[b]; });
+    return columns;
+}();
+
+// The second pass: the records of the last "frames" list, each checked and
+// added to the scene as it ends.
+class RecordReader final {
+public:
+    RecordReader(std::string_view text, int framesKeys, SceneBuilder &builder)
+        : text_(text), places_(text), framesKeys_(framesKeys), builder_(builder) {}
+
+    bool null() { return Scalar(Json()); }
+    bool boolean(bool value) { return Scalar(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return Scalar(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) {
+        if (inFrames_ && depth_ == RecordDepth && column_ >= 0) {
+            Column() = {ColumnValue::Kind::Number, value, {}};
+            return true;
+        }
+        return Scalar(Json(value));
+    }
+    bool number_float(Json::number_float_t value, const std::string &) { return Scalar(Json(value)); }
+    bool string(std::string &value) { return Scalar(Json(Shortened(value))); }
+    bool binary(Json::binary_t &) { return true; }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) {
+        if (depth_ == 1 && framesNext_) {
+            inFrames_ = true;
+            framesNext_ = false;
+        }
+        return Open(Json::array());
+    }
+    bool end_object() {
+        if (--depth_ == FramesDepth && inFrames_)
+            EndRecord();
+        return true;
+    }
+    bool end_array() {
+        if (--depth_ == 1)
+            inFrames_ = false;
+        return true;
+    }
+    bool key(std::string &key) {
+        if (depth_ == 1) {
+            framesNext_ = key == "frames" && ++framesSeen_ == framesKeys_;
+        } else if (depth_ == RecordDepth && inFrames_) {
+            const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), key);
+            column_ = found == ColumnNames.end() ? -1 : int(found - ColumnNames.begin());
+            if (column_ < 0)
+                KeepFirst(unknownKey_, key);
+        } else if (depth_ == ValueDepth && inFrames_ && column_ >= 0) {
+            entryKey_ = Shortened(key);
+        }
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &error) {
+        FailParse(text_, position, error);
+    }
+
+private:
+    static constexpr int FramesDepth = 2; // inside the "frames" list
+    static constexpr int RecordDepth = 3; // inside a record
+    static constexpr int ValueDepth = 4;  // inside a list or object given as a record's value
+
+    ColumnValue &Column() { return columns_[std::size_t(column_)]; }
+
+    bool Scalar(Json value) {
+        if (inFrames_ && depth_ == FramesDepth)
+            NotARecord();
+        else if (inFrames_ && depth_ == RecordDepth && column_ >= 0)
+            Column() = {value.is_null() ? ColumnValue::Kind::Null : ColumnValue::Kind::Other, 0, std::move(value)};
+        else if (inFrames_ && depth_ == ValueDepth && column_ >= 0)
+            AddEntry(std::move(value));
+        return true;
+    }
+
+    bool Open(Json empty) {
+        if (inFrames_ && depth_ == FramesDepth) {
+            if (!empty.is_object())
+                NotARecord();
+            StartRecord();
+        } else if (inFrames_ && depth_ == RecordDepth && column_ >= 0) {
+            Column() = {ColumnValue::Kind::Other, 0, std::move(empty)};
+        }
+        ++depth_;
+        return true;
+    }
+
+    void AddEntry(Json value) {
+        Json &shown = Column().shown;
+        if (shown.is_array()) {
+            if (shown.size() < EntriesKept)
+                shown.push_back(std::move(value));
+            return;
+        }
+        shown[entryKey_] = std::move(value);
+        if (shown.size() > EntriesKept)
+            shown.erase(std::prev(shown.end()));
+    }
+
+    std::string Which() const { return "record " + std::to_string(records_); }
+
+    [[noreturn]] void NotARecord() {
+        ++records_;
+        Fail(places_.Next(), Which() + " is not an object, expected {\"frame\": ...}");
+    }
+
+    void StartRecord() {
+        ++records_;
+        at_ = places_.Next();
+        columns_.fill({});
+        unknownKey_.reset();
+        column_ = -1;
+    }
+
+    void EndRecord() {
+        const auto failUnknown = [&] {
+            Fail(at_, Which() + ": unknown key " + Shown(*unknownKey_) +
+                          ", expected frame, second, slot, out1 to out8, end or stray_mark_bit");
+        };
+        Fields values;
+        for (const int column : ColumnsByName) {
+            const std::string_view name = ColumnNames[column];
+            if (unknownKey_ && std::string_view(*unknownKey_) < name)
+                failUnknown();
+            const ColumnValue &value = columns_[column];
+            if (value.kind == ColumnValue::Kind::Other)
+                Fail(at_, Which() + ": " + std::string(name) + " is " + Shown(value.shown.dump()) +
+                              ", expected a whole number");
+            if (value.kind != ColumnValue::Kind::Number)
+                continue;
+            if (value.number > 0xFFFFFFFFu)
+                Fail(at_, Which() + ": " + std::string(name) + " is " + Shown(Json(value.number).dump()) +
+                              ", a number far too large");
+            values.Set(column, unsigned(value.number));
+        }
+        if (unknownKey_)
+            failUnknown();
+        Places places{at_, {}};
+        places.columns.fill(at_.column);
+        builder_.Add(values, places);
+    }
+
+    std::string_view text_;
+    RecordPlaces places_;
+    const int framesKeys_;
+    SceneBuilder &builder_;
+    int depth_ = 0;
+    int framesSeen_ = 0;
+    bool framesNext_ = false; // the next value is that of the last "frames"
+    bool inFrames_ = false;   // within the last "frames" list
+    int records_ = 0;
+    Position at_; // of the current record
+    std::array<ColumnValue, ColumnCount> columns_;
+    std::optional<std::string> unknownKey_; // the one that sorts first
+    int column_ = -1;                       // of the record's current key, -1 for an unknown one
+    std::string entryKey_;                  // of an object given as a value
+};
+
+void ImportJson(std::string_view text, SceneBuilder &builder) {
+    RefuseDeepNesting(text);
+    Outline outline(text);
+    Json::sax_parse(text.begin(), text.end(), &outline);
+    const Position top = PositionOf(text, std::min(text.size(), text.find_first_not_of(" \t\r\n")));
+    if (!outline.isObject)
+        Fail(top, "expected an object with a \"frames\" array");
+    if (outline.unknownKey)
+        Fail(top, "unknown key " + Shown(*outline.unknownKey) + ", expected only \"frames\"");
+    if (!outline.framesIsArray)
+        Fail(top, "expected an object with a \"frames\" array");
+    RecordReader records(text, outline.framesKeys, builder);
+    Json::sax_parse(text.begin(), text.end(), &records);
 }
 
 } // namespace

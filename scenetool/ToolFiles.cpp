@@ -2,6 +2,7 @@
 
 #include "SceneFile.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,13 @@ Bytes ReadAtMost(int fd, std::size_t limit, std::size_t expected, const std::str
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;
+        // A standard input left non-blocking by whoever started the tool is
+        // waited for as a blocking one would be.
+        if (got < 0 && errno == EAGAIN) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR)
+                continue;
+        }
         if (got < 0)
             throw CannotRead(path, scene::SceneFileError::FromOsError(errno));
         if (got == 0)

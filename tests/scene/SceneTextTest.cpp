@@ -259,7 +259,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "1:13: record 1: frame is '[30]', expected a whole number"},
         // Deeper nesting would make the parser take many times the text's size.
         BadText{"JsonNestedDeeperThanAValue", TextFormat::Json, "{\"frames\": [{\"a\": [[[[1]]]]}]}",
-                "1:20: nested deeper than a scene's text can be: a record's values are numbers"}),
+                "1:20: nested deeper than a scene's text can be: a record's values are numbers"},
+        // A record's keys are checked in the order they sort, and of a key
+        // given twice the last counts, as in a parsed object.
+        BadText{"JsonKeysCheckedInTheOrderTheySort", TextFormat::Json,
+                "{\"frames\": [{\"zz\": 1, \"out3\": \"x\", \"frame\": 30}]}",
+                "1:13: record 1: out3 is '\"x\"', expected a whole number"},
+        BadText{"JsonLastOfAKeyGivenTwiceCounts", TextFormat::Json,
+                "{\"frames\": [{\"frame\": \"x\", \"out5\": 2, \"frame\": 30}]}", "1:13: out5 is 2, expected 0 or 1"},
+        BadText{"JsonLastFramesCounts", TextFormat::Json, "{\"frames\": [{\"frame\": 30}], \"frames\": 5}",
+                "1:1: expected an object with a \"frames\" array"},
+        BadText{"JsonObjectAsAValueShownAsParsed", TextFormat::Json,
+                "{\"frames\": [{\"frame\": {\"b\": 1, \"t\": 0, \"s\": 1, \"r\": 2, \"q\": 3, \"p\": 4, \"o\": 5, "
+                "\"n\": 6, \"m\": 7, \"l\": 8, \"k\": 9, \"j\": 10, \"i\": 11, \"h\": 12, \"g\": 13, \"f\": 14, \"e\": "
+                "15, \"d\": 16, \"c\": 17, \"b\": 18, \"a\": 19, \"b\": 3}}]}",
+                "1:13: record 1: frame is '{\"a\":19,\"b\":3,\"c\":17,\"d\"...', expected a whole number"},
+        BadText{"JsonLongListAsAValueShortened", TextFormat::Json,
+                "{\"frames\": [{\"end\": [10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, "
+                "29]}]}",
+                "1:13: record 1: end is '[10,11,12,13,14,15,16,17...', expected a whole number"},
+        BadText{"JsonNumberPastWhatADoubleHolds", TextFormat::Json, "{\"frames\": [{\"frame\": 1e400}]}",
+                "1:27: number overflow parsing '1e400'"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SceneSummaryTest, TellsMarksUseOfEachOutputAndFramesOutsideSeconds) {

@@ -133,6 +133,21 @@ void WithinAGibibyte(QProcess &process) {
 #endif
 }
 
+// What `ulimit -v` sets for a text: an address space of four times its size,
+// the program and its libraries included. The sanitizer's own memory comes
+// on top of any program's, so there a gibibyte stands in.
+void WithinFourTimes(QProcess &process, qint64 size) {
+#ifdef UNDER_ADDRESS_SANITIZER
+    Q_UNUSED(size);
+    WithinAGibibyte(process);
+#else
+    process.setChildProcessModifier([size] {
+        const rlimit limit{rlim_t(4 * size), rlim_t(4 * size)};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+#endif
+}
+
 // What `ulimit -f 16` sets: files of at most 8 KiB. The signal the kernel
 // sends past the limit gets its default action back (ending the process), in
 // case the test itself was started with it ignored.
@@ -419,6 +434,73 @@ private slots:
         }
         if (arguments.contains(target) && status == 0)
             QCOMPARE(Read(target), Scene({{OffsetOf(FrameOf(2, 30)), 0x20}}));
+    }
+
+    // JSON shaped so that parsing it into a tree would take many times its
+    // size: import reads it record by record within four times its size,
+    // and says what it said of it before. Each text is as long as import
+    // takes, but for the sanitizer, whose checks make a parse of millions of
+    // values take minutes and which bounds the memory by its own measure.
+    void wideJsonImportsWithinFourTimesItsSize_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("message"); // after "FILE:"; none where the text is taken
+        // The head, then as many units as fit, then the tail.
+        const auto filled = [](const QByteArray &head, const std::function<QByteArray(int)> &unit,
+                               const QByteArray &tail) {
+#ifdef UNDER_ADDRESS_SANITIZER
+            constexpr qsizetype longestText = 2 << 20;
+#else
+            constexpr qsizetype longestText = 32 << 20;
+#endif
+            QByteArray text = head;
+            text.reserve(longestText);
+            for (int i = 0;; ++i) {
+                const QByteArray next = unit(i);
+                if (text.size() + next.size() + tail.size() > longestText)
+                    break;
+                text += next;
+            }
+            return text + tail;
+        };
+        QTest::newRow("one record with millions of keys")
+            << filled(
+                   "{\"frames\": [{\"frame\": 30, ", [](int i) { return "\"k" + QByteArray::number(i) + "\": 0, "; },
+                   "\"end\": 0}]}")
+            << QByteArray("1:13: error: record 1: unknown key 'k0', expected frame, second, slot, out1 to out8, end or "
+                          "stray_mark_bit");
+        QTest::newRow("a value listing millions of numbers")
+            << filled(
+                   "{\"frames\": [{\"frame\": [", [](int) { return QByteArray("0, "); }, "0]}]}")
+            << QByteArray("1:13: error: record 1: frame is '[0,0,0,0,0,0,0,0,0,0,0,0...', expected a whole number");
+        QTest::newRow("millions of records")
+            << filled(
+                   "{\"frames\": [", [](int) { return QByteArray("{}, "); }, "{}]}")
+            << QByteArray("1:13: error: no frame given, expected a frame number or a second and a slot");
+        // Of a key given twice the last counts, so this text is taken.
+        QTest::newRow("millions of numbers in a list of frames given again")
+            << filled(
+                   "{\"frames\": [", [](int) { return QByteArray("0, "); },
+                   "0], \"frames\": [{\"second\": 2, \"slot\": 30, \"out6\": 1}]}")
+            << QByteArray();
+    }
+    void wideJsonImportsWithinFourTimesItsSize() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, message);
+        const QString path = Write("wide.json", text);
+        const QString target = folder.filePath("wide.bin");
+        QFile::remove(target);
+        const Run run = Scenetool({"import", path, "-o", target}, {},
+                                  [&](QProcess &process) { WithinFourTimes(process, text.size()); });
+        QVERIFY(run.out.isEmpty());
+        if (message.isEmpty()) {
+            QCOMPARE(run.error, QByteArray());
+            QCOMPARE(run.status, 0);
+            QCOMPARE(Read(target), Scene({{OffsetOf(FrameOf(2, 30)), 0x20}}));
+        } else {
+            QCOMPARE(run.error, path.toUtf8() + ":" + message + "\n");
+            QCOMPARE(run.status, 2);
+            QVERIFY(!QFile::exists(target));
+        }
     }
 
     // Under a file-size limit smaller than what is written, the tool is not
