@@ -1,8 +1,8 @@
 // Reads arbitrary text as an audio editor's label file: it must give marks or
 // a TimingMarksError naming the file, never crash, hang or throw anything
-// else. Each mark must sit on the frame its own time gives, keep a label no
-// longer than allowed and cut on a whole character, and come back the same
-// when written out again as a label file.
+// else. Each mark must sit on the frame its own time gives, however many
+// zeros follow it, keep a label no longer than allowed and cut on a whole
+// character, and come back the same when written out again as a label file.
 #include "TimingMarks.h"
 
 #include <cstdint>
@@ -65,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(scene::FrameOfTime(mark.time, frame), "a mark's time reads as a time");
         Check(frame == mark.frame, "a mark's frame is its time's frame");
         Check(mark.time.find(',') == std::string::npos, "a time keeps a decimal comma");
+        // Zeros after the last digit change no value, however many there are.
+        std::string padded = mark.time;
+        if (padded.find('.') == std::string::npos)
+            padded += '.';
+        padded.append(20, '0');
+        Check(scene::FrameOfTime(padded, frame) && frame == mark.frame, "trailing zeros move a mark");
         // CRLF, so that a label ending in a carriage return keeps it.
         written += mark.time + '\t' + mark.time + '\t' + mark.label + "\r\n";
     }
