@@ -1,6 +1,8 @@
 // Writes the seed files the fuzzers start from: for the scene file, the
 // lengths and contents at the edges of the file format; for the text
-// importer, exports of such scenes and text people write by hand.
+// importer, exports of such scenes and text people write by hand; for the
+// label file reader, label texts as audio editors write them and as people
+// edit them.
 #include "SceneFile.h"
 #include "SceneText.h"
 
@@ -34,12 +36,13 @@ std::vector<std::uint8_t> Random(std::size_t size, unsigned seed) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_seeds SCENE_FOLDER TEXT_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_seeds SCENE_FOLDER TEXT_FOLDER MARKS_FOLDER\n");
         return 2;
     }
     const std::string folder = argv[1];
     const std::string textFolder = argv[2];
+    const std::string marksFolder = argv[3];
     Write(folder, "empty", {});
     Write(folder, "one-byte", {0x0C});
     Write(folder, "thirty-frames", Random(90, 1));
@@ -71,5 +74,18 @@ int main(int argc, char *argv[]) {
     writeText("by-hand.csv", "\xEF\xBB\xBFsecond,slot,out3,end\r\n\"3\",5,127,1\r\n1,2,,0\r\n");
     writeText("bad.csv", "frame,out3\n30,300\n30,1\n");
     writeText("by-hand.json", "{\"frames\": [{\"second\": 3, \"slot\": 5, \"end\": 1, \"stray_mark_bit\": null}]}");
+
+    const auto writeMarks = [&](const std::string &name, const std::string &text) {
+        Write(marksFolder, name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    writeMarks("exported.txt", "0.000000\t0.000000\tCount-in\n12.500000\t12.500000\tVerse 1\n"
+                               "31.050000\t45.950000\tChorus\n\\\t100.000000\t2000.000000\n"
+                               "1455.950000\t1455.950000\tAfter the last second\n");
+    writeMarks("edited.txt",
+               "\xEF\xBB\xBF"
+               "1,5\t\tStrophe \xC3\xA9t\xC3\xA9\r\n\r\n   \r\n-0,05 -0,05 Avant\r\n"
+               "2.05    3    A label  with spaces\r\n1\t2\tA\tlabel\twith tabs\r\n999999999.999999999999\r\n");
+    writeMarks("long-label.txt", "1\t2\t" + std::string(997, 'a') + "\xF0\x9F\x8E\xB5 and more\n");
+    writeMarks("refused.txt", "1\t1\tfine\n2\t1.5\tends before it starts\n1e3\n");
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
+#include <array>
 #include <string>
 
 namespace scene {
@@ -15,46 +15,73 @@ namespace {
 
 constexpr std::size_t MostTimeDigits = 9;
 
-// A time as written: sign, whole seconds and the digits after the point.
+// 60 x a fraction of up to 17 digits fits 63 bits.
+constexpr std::size_t QuickFractionDigits = 17;
+constexpr auto PowersOfTen = [] {
+    std::array<std::uint64_t, QuickFractionDigits + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t &entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// A time as written: sign, whole seconds and the digits after the point,
+// each with its value, which is only right for as many digits as fit.
 struct WrittenTime {
     bool negative = false;
     std::string_view whole;
     std::string_view fraction;
+    std::uint64_t wholeValue = 0;
+    std::uint64_t fractionValue = 0;
 };
 
 bool IsDigit(char character) { return character >= '0' && character <= '9'; }
 
+// The digits from at on, and their value, wrapping (harmlessly) past 64 bits.
+std::string_view ReadDigits(std::string_view text, std::size_t &at, std::uint64_t &value) {
+    const std::size_t first = at;
+    for (; at < text.size() && IsDigit(text[at]); ++at)
+        value = value * 10 + std::uint64_t(text[at] - '0');
+    return text.substr(first, at - first);
+}
+
+// One pass that also takes the values, as this runs on every line of files
+// of up to 100,000 marks.
 bool ReadTime(std::string_view text, WrittenTime &time) {
     time = {};
-    if (!text.empty() && text.front() == '-') {
+    std::size_t at = 0;
+    if (at < text.size() && text[at] == '-') {
         time.negative = true;
-        text.remove_prefix(1);
+        ++at;
     }
-    const std::size_t point = text.find_first_of(".,");
-    time.whole = text.substr(0, point);
-    if (point != std::string_view::npos)
-        time.fraction = text.substr(point + 1);
-    if (time.whole.size() > MostTimeDigits || time.whole.size() + time.fraction.size() == 0)
-        return false;
-    return std::all_of(time.whole.begin(), time.whole.end(), IsDigit) &&
-           std::all_of(time.fraction.begin(), time.fraction.end(), IsDigit);
+    time.whole = ReadDigits(text, at, time.wholeValue);
+    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+        ++at;
+        time.fraction = ReadDigits(text, at, time.fractionValue);
+    }
+    return at == text.size() && time.whole.size() <= MostTimeDigits && time.whole.size() + time.fraction.size() > 0;
 }
 
 // The whole frames of |time| x 30, rounded half away from zero, exactly:
-// the digits after the point are multiplied by 30 as written, so that no
+// the digits after the point are worked in integers as written, so that no
 // binary fraction moves a time that lies on half a frame.
 std::int64_t FramesOfMagnitude(const WrittenTime &time) {
-    std::int64_t whole = 0;
-    for (const char digit : time.whole)
-        whole = whole * 10 + (digit - '0');
-    int carry = 0;
-    int firstFractionDigit = 0;
-    for (auto digit = time.fraction.rbegin(); digit != time.fraction.rend(); ++digit) {
-        const int product = (*digit - '0') * SlotsPerSecond + carry;
-        firstFractionDigit = product % 10;
-        carry = product / 10;
+    // Rounding x 30 is halving the sixtieths after adding one.
+    std::uint64_t sixtieths = 0;
+    if (time.fraction.size() <= QuickFractionDigits) {
+        // Scaled to 17 digits, so that the division is by a constant: a
+        // multiplication, not a divide.
+        sixtieths = time.fractionValue * PowersOfTen[QuickFractionDigits - time.fraction.size()] * 60 /
+                    PowersOfTen[QuickFractionDigits];
+    } else {
+        int carry = 0;
+        for (auto digit = time.fraction.rbegin(); digit != time.fraction.rend(); ++digit)
+            carry = ((*digit - '0') * 60 + carry) / 10;
+        sixtieths = std::uint64_t(carry);
     }
-    return whole * SlotsPerSecond + carry + (firstFractionDigit >= 5 ? 1 : 0);
+    return std::int64_t(time.wholeValue * SlotsPerSecond + (sixtieths + 1) / 2);
 }
 
 std::int64_t FrameOfWrittenTime(const WrittenTime &time) {
@@ -89,12 +116,6 @@ int Compare(const WrittenTime &left, const WrittenTime &right) {
     return leftNegative ? -order : order;
 }
 
-std::string Normalised(std::string_view time) {
-    std::string text(time);
-    std::replace(text.begin(), text.end(), ',', '.');
-    return text;
-}
-
 // Cuts a label to its longest start that ends on a whole UTF-8 character.
 std::string CutLabel(std::string_view label) {
     if (label.size() <= LongestMarkLabel)
@@ -122,8 +143,7 @@ std::string_view TrimSpaces(std::string_view text) {
 
 LineFields Split(std::string_view line) {
     LineFields fields;
-    if (line.find('\t') != std::string_view::npos) {
-        const std::size_t first = line.find('\t');
+    if (const std::size_t first = line.find('\t'); first != std::string_view::npos) {
         fields.start = TrimSpaces(line.substr(0, first));
         const std::string_view rest = line.substr(first + 1);
         const std::size_t second = rest.find('\t');
@@ -171,6 +191,10 @@ std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::strin
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::vector<TimingMark> marks;
+    // Room for as many marks as the text can hold (a mark takes at least a
+    // digit and a line end), so that no mark moves while the file is read;
+    // what is much too large is given back at the end.
+    marks.reserve(std::min(text.size() / 2 + 1, MostTimingMarks));
     std::size_t number = 0;
     while (!text.empty()) {
         const std::size_t lineEnd = text.find('\n');
@@ -182,22 +206,30 @@ std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::strin
         if ((!line.empty() && line.front() == '\\') || TrimSpaces(line).empty())
             continue;
         const LineFields fields = Split(line);
-        WrittenTime start, end;
+        WrittenTime start;
         if (!ReadTime(fields.start, start))
             RefuseLine(name, number, "not a timing mark", line);
-        // An empty end, between two tabs or missing, is the start.
-        if (fields.end.empty())
-            end = start;
-        else if (!ReadTime(fields.end, end))
-            RefuseLine(name, number, "not a timing mark", line);
-        if (Compare(end, start) < 0)
-            RefuseLine(name, number, "the end is before the start", line);
+        // An empty end, between two tabs or missing, is the start; so is the
+        // end of most labels, written as the start is.
+        if (!fields.end.empty() && fields.end != fields.start) {
+            WrittenTime end;
+            if (!ReadTime(fields.end, end))
+                RefuseLine(name, number, "not a timing mark", line);
+            if (Compare(end, start) < 0)
+                RefuseLine(name, number, "the end is before the start", line);
+        }
         if (marks.size() == MostTimingMarks)
             throw TimingMarksError(name + " holds more than 100,000 timing marks.");
-        marks.push_back({Normalised(fields.start), FrameOfWrittenTime(start), CutLabel(fields.label)});
+        TimingMark &mark = marks.emplace_back(
+            TimingMark{std::string(fields.start), FrameOfWrittenTime(start), CutLabel(fields.label)});
+        // A decimal comma is written as a point.
+        if (const std::size_t point = (start.negative ? 1 : 0) + start.whole.size(); point < mark.time.size())
+            mark.time[point] = '.';
     }
     if (marks.empty())
         throw TimingMarksError("No timing marks in " + name + ".");
+    if (marks.capacity() > 2 * marks.size())
+        marks.shrink_to_fit();
     return marks;
 }
 
