@@ -14,6 +14,8 @@ CLI::App *AddCommand(CLI::App &app, const std::string &name, const std::string &
     return command;
 }
 
+void AddNotes(CLI::App &command, const std::string &notes) { command.footer(notes + "\n\n" + command.get_footer()); }
+
 CLI::App *AddEdit(CLI::App &app, const std::string &name, const std::string &description, const std::string &example,
                   const std::string &outputNames, EditFiles &files) {
     CLI::App *editing = AddCommand(app, name, description, example);

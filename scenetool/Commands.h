@@ -26,6 +26,10 @@ struct ToolError {
 CLI::App *AddCommand(CLI::App &app, const std::string &name, const std::string &description,
                      const std::string &example);
 
+// Notes for the subcommand's --help, before its example: what a line of
+// options cannot tell.
+void AddNotes(CLI::App &command, const std::string &notes);
+
 // The scene file a command that changes a scene reads and the one it
 // writes. The command's other options are kept as typed, to be checked
 // before anything is read.
@@ -45,5 +49,6 @@ void RunWhenChosen(CLI::App &command, Command &chosen, Command run);
 // The families, each in a file of its own.
 void AddReadingCommands(CLI::App &app, Command &chosen); // info, export, import, diff, render
 void AddEditCommands(CLI::App &app, Command &chosen);    // copy, clear, insert, delete, fade
+void AddTimingCommands(CLI::App &app, Command &chosen);  // marks, pulse
 
 } // namespace scenetool
