@@ -70,6 +70,15 @@ int CountOption(const std::string &option, const std::string &text) {
     return *count;
 }
 
+int NumberOption(const std::string &option, const std::string &text, int lowest, int highest) {
+    const auto number = WholeNumber(text);
+    if (!number)
+        throw OptionError(option, text, "is not a number, expected a whole number from " + Span(lowest, highest));
+    if (!Within(*number, lowest, highest))
+        throw OptionError(option, text, "is outside " + Span(lowest, highest));
+    return *number;
+}
+
 std::string Count(int count, const std::string &noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }

@@ -40,6 +40,9 @@ int SecondOption(const std::string &option, const std::string &text);
 // How many seconds or copies: 1 or more.
 int CountOption(const std::string &option, const std::string &text);
 
+// A whole number from lowest to highest.
+int NumberOption(const std::string &option, const std::string &text, int lowest, int highest);
+
 // "1 frame", "2 frames".
 std::string Count(int count, const std::string &noun);
 

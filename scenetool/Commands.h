@@ -26,6 +26,22 @@ struct ToolError {
 CLI::App *AddCommand(CLI::App &app, const std::string &name, const std::string &description,
                      const std::string &example);
 
+// Notes for the subcommand's --help, before its example: what a line of
+// options cannot tell.
+void AddNotes(CLI::App &command, const std::string &notes);
+
+// The scene file a command that changes a scene reads and the one it
+// writes. The command's other options are kept as typed, to be checked
+// before anything is read.
+struct EditFiles {
+    std::string file;
+    std::string output;
+};
+
+// A scene file in, the changed scene out through outputNames.
+CLI::App *AddEdit(CLI::App &app, const std::string &name, const std::string &description, const std::string &example,
+                  const std::string &outputNames, EditFiles &files);
+
 // Makes run the command to run once the command line names this one; run
 // holds the command's options, which the parser fills before it is called.
 void RunWhenChosen(CLI::App &command, Command &chosen, Command run);
@@ -33,5 +49,6 @@ void RunWhenChosen(CLI::App &command, Command &chosen, Command run);
 // The families, each in a file of its own.
 void AddReadingCommands(CLI::App &app, Command &chosen); // info, export, import, diff, render
 void AddEditCommands(CLI::App &app, Command &chosen);    // copy, clear, insert, delete, fade
+void AddTimingCommands(CLI::App &app, Command &chosen);  // marks, pulse
 
 } // namespace scenetool

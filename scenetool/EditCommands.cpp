@@ -4,13 +4,11 @@
 #include "Commands.h"
 #include "ToolFiles.h"
 
-#include "SceneFile.h"
 #include "SecondEdits.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,24 +57,6 @@ std::pair<int, int> LevelsOption(const std::string &text) {
         if (!Within(level, 0, scene::HighestFadeLevel))
             throw OptionError("--levels", text, "has a level outside " + Span(0, scene::HighestFadeLevel));
     return *levels;
-}
-
-// The scene file every edit reads and the one it writes. The other options
-// are kept as typed, to be checked before anything is read.
-struct EditFiles {
-    std::string file;
-    std::string output;
-};
-
-// Reads a scene, changes it and writes it whole. -o may name the file read:
-// it is read to the end before the save replaces it. The filler bytes come
-// out zero whatever the input held, as from every save of the editor.
-int EditScene(const EditFiles &files, const std::function<void(scene::FrameBuffer &)> &edit) {
-    scene::FrameBuffer scene;
-    scene::ReadSceneImage(ReadScene(files.file).bytes, scene);
-    edit(scene);
-    WriteScene(files.output, scene);
-    return 0;
 }
 
 struct CopyOptions : EditFiles {
@@ -141,15 +121,6 @@ int FadeLevels(const FadeOptions &options) {
     const scene::FadeEnd from = FadeEndOption("--from", options.from, fromLevel);
     const scene::FadeEnd to = FadeEndOption("--to", options.to, toLevel);
     return EditScene(options, [&](scene::FrameBuffer &scene) { scene::Fade(scene, output, from, to); });
-}
-
-// A scene file in, the changed scene out through -o.
-CLI::App *AddEdit(CLI::App &app, const std::string &name, const std::string &description, const std::string &example,
-                  const std::string &outputNames, EditFiles &files) {
-    CLI::App *editing = AddCommand(app, name, description, example);
-    editing->add_option("FILE", files.file, "scene file to change")->required();
-    editing->add_option(outputNames, files.output, "scene file to write, which may be FILE itself")->required();
-    return editing;
 }
 
 void AddCopy(CLI::App &app, Command &chosen) {

@@ -201,4 +201,12 @@ void WriteScene(const std::string &output, const scene::FrameBuffer &scene) {
     }
 }
 
+int EditScene(const EditFiles &files, const std::function<void(scene::FrameBuffer &)> &edit) {
+    scene::FrameBuffer scene;
+    scene::ReadSceneImage(ReadScene(files.file).bytes, scene);
+    edit(scene);
+    WriteScene(files.output, scene);
+    return 0;
+}
+
 } // namespace scenetool

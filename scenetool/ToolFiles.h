@@ -53,4 +53,10 @@ void WriteOutput(const std::string &path, const std::function<void(std::ostream 
 // file is replaced all at once.
 void WriteScene(const std::string &output, const scene::FrameBuffer &scene);
 
+// Reads a scene, changes it and writes it whole, and returns status 0.
+// The output may be the file read: it is read to the end before the save
+// replaces it. The filler bytes come out zero whatever the input held, as
+// from every save of the editor.
+int EditScene(const EditFiles &files, const std::function<void(scene::FrameBuffer &)> &edit);
+
 } // namespace scenetool

@@ -14,11 +14,12 @@ namespace {
 using scenetool::Command;
 
 // In the order scenetool --help lists them.
-constexpr void (*Families[])(CLI::App &, Command &) = {scenetool::AddReadingCommands, scenetool::AddEditCommands};
+constexpr void (*Families[])(CLI::App &, Command &) = {scenetool::AddReadingCommands, scenetool::AddEditCommands,
+                                                       scenetool::AddTimingCommands};
 
 int Run(int argc, char **argv) {
-    CLI::App app{"Inspects, converts, compares, pictures and edits scene script files. Use - for standard input or "
-                 "output.",
+    CLI::App app{"Inspects, converts, compares, pictures and edits scene script files, and pulses them at timing "
+                 "marks. Use - for standard input or output.",
                  "scenetool"};
     app.set_version_flag("--version", std::string("scenetool ") + SCENE_EDITOR_VERSION);
     app.require_subcommand(1);

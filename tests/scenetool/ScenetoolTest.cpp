@@ -80,6 +80,21 @@ const Frame AfterSecond1455{43685, {0x40, 3, 4}};
 const QList<Frame> EditedFrames{Out1At1_01,     Out3At1_02,    Out4At1_30,    MarkAt2_05,
                                 StrayBitAt3_10, Out2At1455_30, BeforeSecond1, AfterSecond1455};
 
+// A label file out of time order: two marks on one frame (the second
+// written with a decimal comma), one before second 1, one without a label,
+// one near the end, and a line of frequencies, which holds no mark.
+const QByteArray Labels = "2.500000\t3.000000\tVerse 1\n"
+                          "1.0\n"
+                          "\\\t440.0\t880.0\n"
+                          "0.5\t\tCount-in\n"
+                          "2,5\t2,5\tEcho\n"
+                          "1455.9 1455.9 Last one\n";
+
+// Marks on frames 31 (twice), 46, 61, 64 (the end of the scene in the edit
+// input), 91, 100 and 121, 43678 (second 1455 slot 29), and 16, before
+// second 1.
+const QByteArray PulseLabels = "1.0\t1.0\tOne\n1.0\t1.0\tOne again\n1.5\n2.0\n2.1\n3.0\n3.3\n4.0\n1455.9\n0.5\n";
+
 // A scene file holding just these frames, its filler bytes zero as every save writes them.
 QByteArray SceneOf(const QList<Frame> &frames) {
     QByteArray scene(SceneFileBytes, '\0');
@@ -105,6 +120,27 @@ QByteArray FirstDifference(const QByteArray &got, const QByteArray &expected) {
                    QByteArray::number(quint8(expected[offset]));
         }
     return {};
+}
+
+// Output on (a switch) or at level (outputs 3 and 4) from frame first to last.
+struct Pulse {
+    int output;
+    int first;
+    int last;
+    int level = 0;
+};
+
+// The edit input as saved after these pulses: what they do not reach, the
+// end-of-scene bits among it, stays as it was.
+QByteArray PulsedScene(const QList<Pulse> &pulses) {
+    QByteArray scene = SceneOf(EditedFrames);
+    for (const auto &[output, first, last, level] : pulses)
+        for (int frame = first; frame <= last; ++frame)
+            if (output == 3 || output == 4)
+                scene[OffsetOf(frame) + output - 2] = char(level);
+            else
+                scene[OffsetOf(frame)] = char(scene[OffsetOf(frame)] | (1 << (output - 1)));
+    return scene;
 }
 
 #if defined(__has_feature)
@@ -217,8 +253,8 @@ private slots:
     void helpAndVersion() {
         const Run help = Scenetool({"--help"});
         QCOMPARE(help.status, 0);
-        for (const char *command :
-             {"info", "export", "import", "diff", "render", "copy", "clear", "insert", "delete", "fade"}) {
+        for (const char *command : {"info", "export", "import", "diff", "render", "copy", "clear", "insert", "delete",
+                                    "fade", "marks", "pulse"}) {
             QVERIFY(help.out.contains(command));
             QCOMPARE(Scenetool({command, "--help"}).status, 0);
         }
@@ -413,6 +449,16 @@ private slots:
                                               << "scenetool: cannot import '/dev/zero': " + tooLong;
         QTest::newRow("import, endless standard input") << QStringList{"import", "-", "-o", target} << endless << 2
                                                         << "scenetool: cannot import '<stdin>': " + tooLong;
+        const QString longestLabels = Write("longest.txt", "1.0\n" + QByteArray((32 << 20) - 4, '\n'));
+        QTest::newRow("marks, label file of 32 MiB")
+            << QStringList{"marks", longestLabels} << QString() << 0
+            << QByteArray("1 timing mark, 0 outside the seconds of a scene, 1 frame marked\n");
+        QTest::newRow("marks, endless standard input")
+            << QStringList{"marks", "-"} << endless << 2
+            << QByteArray("scenetool: <stdin> is larger than 32 MiB, too large for a label file\n");
+        QTest::newRow("pulse, endless label file")
+            << QStringList{"pulse", Write("pulsed.bin", fixture), "--marks", endless, "--outputs", "1", "-o", target}
+            << QString() << 2 << QByteArray("scenetool: /dev/zero is larger than 32 MiB, too large for a label file\n");
     }
     void endlessAndLongInputs() {
         QFETCH(QStringList, arguments);
@@ -521,6 +567,9 @@ private slots:
         QTest::newRow("copy onto the scene it read")
             << QStringList{"copy", kept, "--seconds", "3", "--to", "4", "-o", kept} << kept
             << "scenetool: cannot write " + kept.toUtf8() + ": file too large\n";
+        QTest::newRow("pulse onto the scene it read")
+            << QStringList{"pulse", kept, "--marks", Write("limited.txt", "1.0\n"), "--outputs", "1", "-o", kept}
+            << kept << "scenetool: cannot write " + kept.toUtf8() + ": file too large\n";
         QTest::newRow("export of every frame") << QStringList{"export", scene, "--all", "-o", csv} << csv
                                                << "scenetool: cannot write " + csv.toUtf8() + ": file too large\n";
         QTest::newRow("render of every second") << QStringList{"render", scene, "-o", svg, "--to", "1455"} << svg
@@ -562,6 +611,11 @@ private slots:
             "cannot read FOLDER/sub: is a folder");
         row("read, permission denied", {"render", "FOLDER/private.bin", "-o", "FOLDER/new.svg"}, true,
             "cannot read FOLDER/private.bin: permission denied");
+        row("read a label file, missing", {"marks", "FOLDER/none.txt"}, false,
+            "cannot read FOLDER/none.txt: no such file");
+        row("read a label file, permission denied",
+            {"pulse", "FOLDER/scene.bin", "--marks", "FOLDER/private.bin", "--outputs", "1", "-o", "FOLDER/new.bin"},
+            true, "cannot read FOLDER/private.bin: permission denied");
         row("write, missing folder", {"import", "FOLDER/show.csv", "-o", "FOLDER/none/x.bin"}, false,
             "cannot write FOLDER/none/x.bin: no such folder");
         row("write a text, missing folder", {"export", "FOLDER/scene.bin", "-o", "FOLDER/none/x.csv"}, false,
@@ -571,6 +625,9 @@ private slots:
             "cannot write FOLDER/sub: is a folder");
         row("write a picture, a folder given as the file", {"render", "FOLDER/scene.bin", "-o", "FOLDER/sub"}, false,
             "cannot write FOLDER/sub: is a folder");
+        row("write a pulse, missing folder",
+            {"pulse", "FOLDER/scene.bin", "--marks", "FOLDER/labels.txt", "--outputs", "1", "-o", "FOLDER/none/x.bin"},
+            false, "cannot write FOLDER/none/x.bin: no such folder");
         row("write, permission denied in the folder", {"import", "FOLDER/show.csv", "-o", "FOLDER/locked/new.bin"},
             true, "cannot write FOLDER/locked/new.bin: permission denied");
         row("write, permission denied on the file",
@@ -588,6 +645,7 @@ private slots:
                                                  QFile::ExeOther);
         Write("scene.bin", fixture);
         Write("show.csv", "second,slot,out6\n2,30,1\n");
+        Write("labels.txt", Labels);
         QDir(folder.path()).mkpath("sub");
         QDir(folder.path()).mkpath("locked");
         QFile::setPermissions(folder.filePath("locked"),
@@ -688,11 +746,14 @@ private slots:
         QTest::newRow("info --json") << QStringList{"info", "--json", "SCENE"};
         QTest::newRow("diff") << QStringList{"diff", "SCENE", "OTHER"};
         QTest::newRow("export") << QStringList{"export", "SCENE"};
+        QTest::newRow("marks") << QStringList{"marks", "LABELS"};
+        QTest::newRow("marks --json") << QStringList{"marks", "--json", "LABELS"};
     }
     void outputThatCannotBeWrittenFails() {
         QFETCH(QStringList, arguments);
         arguments.replaceInStrings("SCENE", Write("a.bin", Scene({{OffsetOf(FrameOf(1, 1)), 0x01}})));
         arguments.replaceInStrings("OTHER", Write("b.bin", Scene({})));
+        arguments.replaceInStrings("LABELS", Write("labels.txt", Labels));
         const Run run = Scenetool(arguments, {}, [](QProcess &process) { process.setStandardOutputFile("/dev/full"); });
         QCOMPARE(run.status, 2);
         QCOMPARE(run.error, QByteArray("scenetool: cannot write to standard output\n"));
@@ -963,12 +1024,305 @@ private slots:
         }
     }
 
+    // Each mark in time order, marks on one frame in the file's order, from
+    // a file and from standard input, as text and as JSON; --shift moves
+    // marks into the seconds and out of them.
+    void marksListsTheMarksInTimeOrder_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("as written") << QStringList{}
+                                    << QByteArray("     0.5  frame    16  outside              Count-in\n"
+                                                  "     1.0  frame    31  second    1 slot  2\n"
+                                                  "2.500000  frame    76  second    2 slot 17  Verse 1\n"
+                                                  "     2.5  frame    76  second    2 slot 17  Echo\n"
+                                                  "  1455.9  frame 43678  second 1455 slot 29  Last one\n"
+                                                  "5 timing marks, 1 outside the seconds of a scene, 3 frames marked\n")
+                                    << QByteArray(R"({"marks": [
+                {"time": "0.5", "frame": 16, "second": null, "slot": null, "label": "Count-in"},
+                {"time": "1.0", "frame": 31, "second": 1, "slot": 2, "label": ""},
+                {"time": "2.500000", "frame": 76, "second": 2, "slot": 17, "label": "Verse 1"},
+                {"time": "2.5", "frame": 76, "second": 2, "slot": 17, "label": "Echo"},
+                {"time": "1455.9", "frame": 43678, "second": 1455, "slot": 29, "label": "Last one"}],
+                "counts": {"timing_marks": 5, "outside": 1, "frames_marked": 3}})");
+        QTest::newRow("14 frames later: the count-in on second 1's first frame, the last mark past the seconds")
+            << QStringList{"--shift", "14"}
+            << QByteArray("     0.5  frame    30  second 1 slot  1  Count-in\n"
+                          "     1.0  frame    45  second 1 slot 16\n"
+                          "2.500000  frame    90  second 3 slot  1  Verse 1\n"
+                          "     2.5  frame    90  second 3 slot  1  Echo\n"
+                          "  1455.9  frame 43692  outside           Last one\n"
+                          "5 timing marks, 1 outside the seconds of a scene, 3 frames marked\n")
+            << QByteArray(R"({"marks": [
+                {"time": "0.5", "frame": 30, "second": 1, "slot": 1, "label": "Count-in"},
+                {"time": "1.0", "frame": 45, "second": 1, "slot": 16, "label": ""},
+                {"time": "2.500000", "frame": 90, "second": 3, "slot": 1, "label": "Verse 1"},
+                {"time": "2.5", "frame": 90, "second": 3, "slot": 1, "label": "Echo"},
+                {"time": "1455.9", "frame": 43692, "second": null, "slot": null, "label": "Last one"}],
+                "counts": {"timing_marks": 5, "outside": 1, "frames_marked": 3}})");
+        QTest::newRow("15 frames earlier: the first two before second 1")
+            << QStringList{"--shift", "-15"}
+            << QByteArray("     0.5  frame     1  outside              Count-in\n"
+                          "     1.0  frame    16  outside\n"
+                          "2.500000  frame    61  second    2 slot  2  Verse 1\n"
+                          "     2.5  frame    61  second    2 slot  2  Echo\n"
+                          "  1455.9  frame 43663  second 1455 slot 14  Last one\n"
+                          "5 timing marks, 2 outside the seconds of a scene, 2 frames marked\n")
+            << QByteArray(R"({"marks": [
+                {"time": "0.5", "frame": 1, "second": null, "slot": null, "label": "Count-in"},
+                {"time": "1.0", "frame": 16, "second": null, "slot": null, "label": ""},
+                {"time": "2.500000", "frame": 61, "second": 2, "slot": 2, "label": "Verse 1"},
+                {"time": "2.5", "frame": 61, "second": 2, "slot": 2, "label": "Echo"},
+                {"time": "1455.9", "frame": 43663, "second": 1455, "slot": 14, "label": "Last one"}],
+                "counts": {"timing_marks": 5, "outside": 2, "frames_marked": 2}})");
+        QTest::newRow("a whole scene earlier: every mark before second 1")
+            << QStringList{"--shift=-43690"}
+            << QByteArray("     0.5  frame -43674  outside  Count-in\n"
+                          "     1.0  frame -43659  outside\n"
+                          "2.500000  frame -43614  outside  Verse 1\n"
+                          "     2.5  frame -43614  outside  Echo\n"
+                          "  1455.9  frame    -12  outside  Last one\n"
+                          "5 timing marks, 5 outside the seconds of a scene, 0 frames marked\n")
+            << QByteArray(R"({"marks": [
+                {"time": "0.5", "frame": -43674, "second": null, "slot": null, "label": "Count-in"},
+                {"time": "1.0", "frame": -43659, "second": null, "slot": null, "label": ""},
+                {"time": "2.500000", "frame": -43614, "second": null, "slot": null, "label": "Verse 1"},
+                {"time": "2.5", "frame": -43614, "second": null, "slot": null, "label": "Echo"},
+                {"time": "1455.9", "frame": -12, "second": null, "slot": null, "label": "Last one"}],
+                "counts": {"timing_marks": 5, "outside": 5, "frames_marked": 0}})");
+    }
+    void marksListsTheMarksInTimeOrder() {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, json);
+        const QString labels = Write("labels.txt", Labels);
+        for (const bool fromStandardInput : {false, true}) {
+            const QStringList arguments = QStringList{"marks", fromStandardInput ? "-" : labels} + options;
+            const QByteArray input = fromStandardInput ? Labels : QByteArray();
+
+            const Run asText = Scenetool(arguments, input);
+            QCOMPARE(asText.error, QByteArray());
+            QCOMPARE(asText.status, 0);
+            QCOMPARE(asText.out, text);
+
+            const Run asJson = Scenetool(arguments + QStringList{"--json"}, input);
+            QCOMPARE(asJson.error, QByteArray());
+            QCOMPARE(asJson.status, 0);
+            QJsonParseError error{};
+            const QJsonDocument got = QJsonDocument::fromJson(asJson.out, &error);
+            QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+            // Both with their keys in one order.
+            QCOMPARE(got.toJson(QJsonDocument::Compact), QJsonDocument::fromJson(json).toJson(QJsonDocument::Compact));
+        }
+    }
+
+    // A pulse three ways, as the edits: file to file (the marks from
+    // standard input), onto the file read, and from standard input to
+    // standard output. The expected scenes name every pulse.
+    void pulseChangesTheScene_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QByteArray>("expected");
+        const auto add = [](const char *name, const QStringList &options, const QList<Pulse> &pulses) {
+            const QByteArray scene = PulsedScene(pulses);
+            QTest::addRow("%s, from file to file", name) << options << int(SeparateFiles) << scene;
+            QTest::addRow("%s, onto the file read", name) << options << int(InPlace) << scene;
+            QTest::addRow("%s, through pipes", name) << options << int(Pipes) << scene;
+        };
+        // Frame 31 twice counts once: frames 31, 61, 91 and 121 are taken.
+        add("a chase of 1, 2 and 5 at every second marked frame", {"--outputs", "1,2,5", "--every", "2"},
+            {{1, 31, 33}, {2, 61, 63}, {5, 91, 93}, {1, 121, 123}});
+        // Frame 31 held level 50; the pulse from frame 43678 ends with second 1455.
+        add("output 3 at a level, over the level there, at every marked frame", {"--outputs", "3", "--level", "90"},
+            {{3, 31, 33, 90},
+             {3, 46, 48, 90},
+             {3, 61, 63, 90},
+             {3, 64, 66, 90},
+             {3, 91, 93, 90},
+             {3, 100, 102, 90},
+             {3, 121, 123, 90},
+             {3, 43678, 43679, 90}});
+        add("long pulses of output 8 cut at the end of --seconds",
+            {"--outputs", "8", "--frames", "30", "--seconds", "1-2"}, {{8, 31, 89}});
+        // Frame 16 moves onto 30; frame 46 onto 60, in second 2.
+        add("marks moved into second 1, the only one pulsed", {"--outputs", "7", "--shift", "14", "--seconds", "1"},
+            {{7, 30, 32}, {7, 45, 47}});
+        add("outputs typed with spaces, at every third marked frame",
+            {"--outputs", "6, 4", "--every", "3", "--frames", "1"}, {{6, 31, 31}, {4, 64, 64, 127}, {6, 121, 121}});
+    }
+    void pulseChangesTheScene() {
+        QFETCH(QStringList, options);
+        QFETCH(int, route);
+        QFETCH(QByteArray, expected);
+        const QByteArray input = EditInput();
+        const QString source = Write("edit.bin", input);
+        const QString labels = Write("pulse-labels.txt", PulseLabels);
+        const QString target = route == InPlace ? source : folder.filePath("edited.bin");
+        QFile::remove(folder.filePath("edited.bin"));
+        const QStringList arguments =
+            QStringList{"pulse", route == Pipes ? "-" : source, "--marks", route == SeparateFiles ? "-" : labels} +
+            options + QStringList{"-o", route == Pipes ? "-" : target};
+
+        const Run run = Scenetool(arguments, route == Pipes           ? input
+                                             : route == SeparateFiles ? PulseLabels
+                                                                      : QByteArray());
+        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.status, 0);
+        const QByteArray result = route == Pipes ? run.out : Read(target);
+        QVERIFY2(result == expected, FirstDifference(result, expected).constData());
+        if (route == SeparateFiles) {
+            QVERIFY(run.out.isEmpty());
+            QCOMPARE(Read(source), input);
+        }
+        QCOMPARE(Read(labels), PulseLabels);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+    }
+
+    // As with the edits, a bad argument is refused before any file is read:
+    // the same message whether the files exist or not, and nothing written.
+    void timingCommandsRefuseBadArguments_data() {
+        QTest::addColumn<QStringList>("arguments"); // the command, then its options; the files are added
+        QTest::addColumn<QByteArray>("message");
+        const auto row = [](const char *name, const QStringList &arguments, const char *message) {
+            QTest::newRow(name) << arguments << "scenetool: " + QByteArray(message) + "\n";
+        };
+        const QStringList pulse{"pulse", "--outputs", "1,2,5"};
+        const auto changed = [&](const QString &option, const QString &value) {
+            QStringList arguments = pulse;
+            if (const qsizetype at = arguments.indexOf(option); at >= 0)
+                arguments[at + 1] = value;
+            else
+                arguments << option << value;
+            return arguments;
+        };
+        const char *notOutputs = "is not a list of outputs 1 to 8, each once";
+        for (const char *outputs : {"1,1", "9", "0", "", "1-3", "1,2,", "1;2", "12"})
+            QTest::addRow("pulse --outputs '%s'", outputs)
+                << changed("--outputs", outputs)
+                << "scenetool: --outputs " + QByteArray(outputs) + " " + notOutputs + "\n";
+        row("pulse of 0 frames", changed("--frames", "0"), "--frames 0 is outside 1 to 30");
+        row("pulse of 31 frames", changed("--frames", "31"), "--frames 31 is outside 1 to 30");
+        row("pulse of frames in words", changed("--frames", "three"),
+            "--frames three is not a number, expected a whole number from 1 to 30");
+        row("pulse at level 0", changed("--level", "0"), "--level 0 is outside 1 to 127");
+        row("pulse at level 128", changed("--level", "128"), "--level 128 is outside 1 to 127");
+        row("pulse at a fraction of a level", changed("--level", "12.5"),
+            "--level 12.5 is not a number, expected a whole number from 1 to 127");
+        row("pulse at every 0th mark", changed("--every", "0"), "--every 0 is outside 1 to 16");
+        row("pulse at every 17th mark", changed("--every", "17"), "--every 17 is outside 1 to 16");
+        row("pulse from second 0", changed("--seconds", "0-3"), "--seconds 0-3 is outside 1 to 1455");
+        row("pulse in second 1456", changed("--seconds", "1456"), "--seconds 1456 is outside 1 to 1455");
+        row("pulse in seconds backwards", changed("--seconds", "9-2"),
+            "--seconds 9-2 runs backwards, expected the earlier second first, as in 2-9");
+        row("pulse with marks shifted past a scene", changed("--shift", "43691"),
+            "--shift 43691 is outside -43690 to 43690");
+        row("pulse with marks shifted before a scene", changed("--shift", "-43691"),
+            "--shift -43691 is outside -43690 to 43690");
+        row("marks shifted past a scene", {"marks", "--shift", "43691"}, "--shift 43691 is outside -43690 to 43690");
+        row("marks shifted by a fraction", {"marks", "--shift", "1.5"},
+            "--shift 1.5 is not a number, expected a whole number from -43690 to 43690");
+    }
+    void timingCommandsRefuseBadArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
+        const QString scene = Write("kept.bin", fixture);
+        const QString labels = Write("kept.txt", Labels);
+        const QString missing = folder.filePath("missing.bin");
+        const QString missingLabels = folder.filePath("missing.txt");
+        const QString created = folder.filePath("new.bin");
+        QFile::remove(created);
+        // Pulse with a scene, a label file and a scene to write; marks with the label file alone.
+        QList<QStringList> runs;
+        if (arguments.first() == "pulse")
+            for (const auto &[input, marks, output] :
+                 {std::array{scene, labels, created}, std::array{missing, missingLabels, created},
+                  std::array{scene, labels, scene}, std::array<QString, 3>{"-", labels, "-"},
+                  std::array<QString, 3>{scene, "-", "-"}})
+                runs << arguments + QStringList{input, "--marks", marks, "-o", output};
+        else
+            for (const QString &marks : {labels, missingLabels, QString("-")})
+                runs << QStringList{arguments.first(), marks} + arguments.mid(1);
+        for (const QStringList &complete : runs) {
+            const Run run = Scenetool(complete, fixture);
+            QCOMPARE(run.error, message);
+            QCOMPARE(run.status, 2);
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(!QFile::exists(created));
+            QCOMPARE(Read(scene), fixture);
+            QCOMPARE(Read(labels), Labels);
+        }
+    }
+
+    // Standard input holds one of the two, the scene or the marks: asking
+    // for both is refused before either is read.
+    void pulseTakesOneInputFromStandardInput() {
+        const QString scene = Write("kept.bin", fixture);
+        const Run run = Scenetool({"pulse", "-", "--marks", "-", "--outputs", "1", "-o", scene}, PulseLabels);
+        QCOMPARE(run.error, QByteArray("scenetool: only one of the scene and the label file can come from standard "
+                                       "input\n"));
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(Read(scene), fixture);
+    }
+
+    // A label file that is none is named with its line, or as a whole when
+    // the fault is the whole file's, whether marks lists it or pulse reads
+    // it; pulse then writes nothing and leaves its scene as it was. FILE
+    // stands for the file's name as given.
+    void timingCommandsRefuseBadLabelFiles_data() {
+        QTest::addColumn<QByteArray>("labels");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a word for a time")
+            << QByteArray("1.0\t1.0\tIntro\nabc\n") << QString("FILE, line 2: not a timing mark: 'abc'");
+        QTest::newRow("a word for an end, spaces between the fields")
+            << QByteArray("1.0 1.0 Intro\n\n2.0 two Verse\n")
+            << QString("FILE, line 3: not a timing mark: '2.0 two Verse'");
+        QTest::newRow("an end before its start")
+            << QByteArray("\\\t440.0\t880.0\n2.0\t1.5\tBack\n")
+            << QString("FILE, line 2: the end is before the start: '2.0\t1.5\tBack'");
+        QTest::newRow("nothing") << QByteArray() << QString("no timing marks in FILE");
+        QTest::newRow("frequencies and empty lines alone")
+            << QByteArray("\\\t440.0\t880.0\n\n  \n") << QString("no timing marks in FILE");
+        QTest::newRow("more than 100,000 marks")
+            << QByteArray("1.0\n").repeated(100001) << QString("FILE holds more than 100,000 timing marks");
+        QTest::newRow("a byte more than 32 MiB") << ("1.0\n" + QByteArray((32 << 20) - 3, '\n'))
+                                                 << QString("FILE is larger than 32 MiB, too large for a label file");
+    }
+    void timingCommandsRefuseBadLabelFiles() {
+        QFETCH(QByteArray, labels);
+        QFETCH(QString, message);
+        const QString file = Write("bad.txt", labels);
+        const QString scene = Write("kept.bin", fixture);
+        const QString created = folder.filePath("new.bin");
+        QFile::remove(created);
+        // The arguments, and the file standard input reads if any.
+        const QList<std::pair<QStringList, QString>> runs{
+            {{"marks", file}, {}},
+            {{"marks", "-", "--json"}, file},
+            {{"pulse", scene, "--marks", file, "--outputs", "1", "-o", scene}, {}},
+            {{"pulse", scene, "--marks", "-", "--outputs", "1", "-o", created}, file},
+            {{"pulse", "-", "--marks", file, "--outputs", "1", "-o", "-"}, scene}};
+        for (const auto &[arguments, standardInput] : runs) {
+            const Run run = Scenetool(arguments, {}, [&](QProcess &process) {
+                if (!standardInput.isEmpty())
+                    process.setStandardInputFile(standardInput);
+            });
+            QString expected = message;
+            QCOMPARE(QString::fromUtf8(run.error),
+                     "scenetool: " + expected.replace("FILE", standardInput == file ? "<stdin>" : file) + "\n");
+            QCOMPARE(run.status, 2);
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(!QFile::exists(created));
+            QCOMPARE(Read(scene), fixture);
+        }
+    }
+
     // Each command's --help ends with an example, scenetool --help lists
     // them all, and every example runs as shown on files of those names.
     void helpShowsAnExampleOfEachCommand_data() {
         QTest::addColumn<QString>("command");
-        for (const char *command :
-             {"info", "export", "import", "diff", "render", "copy", "clear", "insert", "delete", "fade"})
+        for (const char *command : {"info", "export", "import", "diff", "render", "copy", "clear", "insert", "delete",
+                                    "fade", "marks", "pulse"})
             QTest::newRow(command) << QString(command);
     }
     void helpShowsAnExampleOfEachCommand() {
@@ -988,9 +1342,10 @@ private slots:
         Write("old.bin", fixture);
         Write("new.bin", fixture);
         Write("show.csv", "second,slot,out6\n2,30,1\n");
+        Write("labels.txt", Labels);
         QStringList arguments = example.split(' ').mid(1);
         for (QString &argument : arguments)
-            if (QRegularExpression("^\\w+\\.(bin|csv|json|svg)$").match(argument).hasMatch())
+            if (QRegularExpression("^\\w+\\.(bin|csv|json|svg|txt)$").match(argument).hasMatch())
                 argument = folder.filePath(argument);
         const Run run = Scenetool(arguments);
         QVERIFY2(run.status == 0, run.error.constData());
