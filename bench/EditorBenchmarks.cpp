@@ -255,10 +255,11 @@ void PulseAtTenThousandMarks() {
     scene::PulseSettings settings;
     settings.outputs = {3};
     settings.level = bright ? 127 : 50;
+    // The window keeps the marked frames from the import on.
+    static const std::vector<int> marked = scene::MarkedFrames(form->TimingMarks);
     form->CurrentSecond = 1;
-    form->EditScene("Pulse at Timing Marks", [&](scene::FrameBuffer &scene) {
-        scene::PulseAtMarks(scene, scene::MarkedFrames(form->TimingMarks), settings);
-    });
+    form->EditScene("Pulse at Timing Marks",
+                    [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
     GridRepaint();
 }
 

@@ -85,10 +85,17 @@ constexpr std::size_t WordBytes = sizeof(std::uint64_t);
 
 // The first index from `from` on where a and b differ, or count.
 std::size_t NextDifference(const std::uint8_t *a, const std::uint8_t *b, std::size_t from, std::size_t count) {
+    std::size_t i = from;
+    // Changes a few bytes apart, such as a pulse on every beat, are found in
+    // the next word, without the cost of a call.
+    if (count - i >= WordBytes) {
+        if (const std::uint64_t difference = LoadWord(a + i) ^ LoadWord(b + i))
+            return i + static_cast<std::size_t>(std::countr_zero(difference)) / 8;
+        i += WordBytes;
+    }
     // Most of a whole-scene region is usually unchanged; the library's
     // memcmp skips it wider than a word at a time.
     constexpr std::size_t Block = 256;
-    std::size_t i = from;
     while (count - i >= Block && std::memcmp(a + i, b + i, Block) == 0)
         i += Block;
     for (; count - i >= WordBytes; i += WordBytes)
@@ -114,6 +121,12 @@ std::size_t NextSame(const std::uint8_t *a, const std::uint8_t *b, std::size_t f
     // keeps such a run close to the speed of reading it.
     constexpr std::size_t Block = 4 * WordBytes;
     std::size_t i = from;
+    // Most runs are a few bytes long and end in their first word.
+    if (count - i >= WordBytes) {
+        if (const std::uint64_t equal = EqualBytes(a + i, b + i))
+            return i + static_cast<std::size_t>(std::countr_zero(equal)) / 8;
+        i += WordBytes;
+    }
     for (; count - i >= Block; i += Block)
         if ((EqualBytes(a + i, b + i) | EqualBytes(a + i + 8, b + i + 8) | EqualBytes(a + i + 16, b + i + 16) |
              EqualBytes(a + i + 24, b + i + 24)) != 0)
@@ -154,8 +167,11 @@ bool MergeInto(Run &current, const Run &next, const std::uint8_t *before, const 
     return true;
 }
 
-std::vector<Run> FindRuns(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) {
-    std::vector<Run> runs;
+// The runs go into runs, whose memory is kept from one step to the next: a
+// step of many scattered changes would otherwise fault in fresh pages for
+// them each time.
+void FindRuns(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after, std::vector<Run> &runs) {
+    runs.clear();
     const std::size_t count = before.size();
     for (std::size_t start = NextDifference(before.data(), after.data(), 0, count); start < count;) {
         const std::size_t end = NextSame(before.data(), after.data(), start, count);
@@ -165,7 +181,6 @@ std::vector<Run> FindRuns(std::span<const std::uint8_t> before, std::span<const 
             runs.push_back(run);
         start = NextDifference(before.data(), after.data(), end, count);
     }
-    return runs;
 }
 
 // A step's packed runs. Most steps are single clicks of a few bytes, which
@@ -230,9 +245,14 @@ PackedRuns Pack(const std::vector<Run> &runs, std::size_t offset, std::span<cons
         out =
             PutVarint(out, run.length << 2 | (run.oldRepeated ? OldRepeated : 0) | (run.newRepeated ? NewRepeated : 0));
         for (const auto &[side, repeated] : {std::pair{before, run.oldRepeated}, std::pair{after, run.newRepeated}}) {
-            const std::size_t sideSize = SideSize(run, repeated);
-            std::memcpy(out, side.data() + run.start, sideSize);
-            out += sideSize;
+            // Scattered changes, such as pulses on many beats, make many
+            // runs of one repeated byte: not worth a call each.
+            if (repeated) {
+                *out++ = side[run.start];
+                continue;
+            }
+            std::memcpy(out, side.data() + run.start, run.length);
+            out += run.length;
         }
         end = offset + run.start + run.length;
     }
@@ -324,7 +344,8 @@ bool SceneHistory::Record(std::string_view name, int second, std::size_t offset,
         throw std::invalid_argument("the bytes before and after an action differ in size");
     if (offset > BufferBytes || before.size() > BufferBytes - offset)
         throw std::out_of_range("the region of an action reaches past the scene");
-    const std::vector<Run> runs = FindRuns(before, after);
+    thread_local std::vector<Run> runs;
+    FindRuns(before, after, runs);
     // Loading a file that holds the same scene still changes which file
     // Save writes to; undo must give that back.
     if (runs.empty() && fileBefore == fileAfter)
