@@ -1,13 +1,15 @@
 // Drives the real window with a long, seeded, random sequence of user actions
-// (undo, redo, going to any second and the Edit commands among them) and checks after each one
-// that it shows what an independent reference model of the editor, with a
-// history of its own, says it must show. Replay a failure with MODEL_TEST_SEED.
+// (undo, redo, going to any second, the Edit commands and timing marks among
+// them) and checks after each one that it shows what an independent
+// reference model of the editor, with a history of its own, says it must show. Replay a failure with MODEL_TEST_SEED.
 #include "FadeDialog.h"
 #include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "NumberBox.h"
 #include "OverviewStrip.h"
+#include "PulseDialog.h"
+#include "RulerPanel.h"
 #include "SceneSummary.h"
 #include "SecondDialog.h"
 #include "SpotPanel.h"
@@ -289,6 +291,48 @@ public:
             SetSecondBytes(target, SecondBytes(target + 1));
         SetSecondBytes(LastSecond, Bytes(3 * Slots, 0));
     }
+    // Timing marks: the frames of the imported marks that fall on a second,
+    // each once, in order. They belong to the music: no step, never saved.
+    std::vector<int> markedFrames;
+    void MarksRead(const std::vector<int> &frames) {
+        markedFrames.clear();
+        for (const int frame : frames)
+            if (frame >= FrameOf(1, 1) && frame <= FrameOf(LastSecond, Slots))
+                markedFrames.push_back(frame);
+        std::sort(markedFrames.begin(), markedFrames.end());
+        markedFrames.erase(std::unique(markedFrames.begin(), markedFrames.end()), markedFrames.end());
+    }
+    // The second of the first mark after the visible second, or before it; 0 for none.
+    int MarkedSecondAfter() const {
+        for (const int frame : markedFrames)
+            if (frame / 30 > second)
+                return frame / 30;
+        return 0;
+    }
+    int MarkedSecondBefore() const {
+        for (auto frame = markedFrames.rbegin(); frame != markedFrames.rend(); ++frame)
+            if (*frame / 30 < second)
+                return *frame / 30;
+        return 0;
+    }
+    // Every every-th mark of seconds from to to, from the first: the next
+    // output of the list on for that many frames, within the seconds.
+    void Pulse(const std::vector<int> &outputs, int length, int level, int every, int from, int to) {
+        std::vector<int> within;
+        for (const int frame : markedFrames)
+            if (frame >= FrameOf(from, 1) && frame <= FrameOf(to, Slots))
+                within.push_back(frame);
+        std::size_t taken = 0;
+        for (std::size_t index = 0; index < within.size(); index += std::size_t(every), ++taken) {
+            const int output = outputs[taken % outputs.size()];
+            for (int frame = within[index]; frame < within[index] + length && frame <= FrameOf(to, Slots); ++frame)
+                if (IsLevelRow(output))
+                    ByteOf(frame, output - 2) = std::uint8_t(level);
+                else
+                    ByteOf(frame, 0) |= BitOf(output);
+        }
+    }
+
     void SetSecondBytes(int target, const Bytes &bytes) {
         std::copy(bytes.begin(), bytes.end(), frames.begin() + 3 * (FrameOf(target, 1) - 1));
     }
@@ -746,6 +790,94 @@ private:
         model.Record(QStringLiteral("Fade"), before, model.second);
     }
 
+    // A label file as an audio editor writes it, some marks near the visible
+    // second and one in five far away, perhaps outside the seconds; a time
+    // in hundredths of a second falls on frame (30 x hundredths + 50) / 100 + 1.
+    void ImportTimingMarks() {
+        QString text;
+        std::vector<int> frames;
+        const int count = Uniform(1, 30);
+        for (int mark = 0; mark < count; ++mark) {
+            const int hundredths =
+                Uniform(0, 4) == 0 ? Uniform(0, 146000) : std::max(0, model.second * 100 + Uniform(-6000, 6000));
+            const QString time =
+                QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+            text +=
+                Uniform(0, 1) ? time + QLatin1Char('\t') + time + QStringLiteral("\tBeat\n") : time + QLatin1Char('\n');
+            frames.push_back((30 * hundredths + 50) / 100 + 1);
+        }
+        const QString path = folder->filePath(QStringLiteral("labels.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        const bool outside = std::any_of(frames.begin(), frames.end(), [](int frame) {
+            return frame < Model::FrameOf(1, 1) || frame > Model::FrameOf(LastSecond, Slots);
+        });
+        QString told;
+        if (outside)
+            QTimer::singleShot(0, [&told] {
+                uitest::WhenModal<QMessageBox>([&told](QMessageBox *box) {
+                    told = box->text();
+                    box->accept();
+                });
+            });
+        RunWithFileDialog("ImportTimingMarks1", path);
+        QVERIFY2(!outside || told.contains(QStringLiteral("lie outside")) ||
+                     told.contains(QStringLiteral("lies outside")),
+                 qPrintable(Where() + ": no word of the marks outside the seconds: " + told));
+        model.MarksRead(frames);
+    }
+
+    void TimingMarkKey() {
+        if (Uniform(0, 1) == 0) {
+            Key(Qt::Key_Right, Qt::ControlModifier);
+            if (const int next = model.MarkedSecondAfter())
+                model.GoTo(next);
+        } else {
+            Key(Qt::Key_Left, Qt::ControlModifier);
+            if (const int previous = model.MarkedSecondBefore())
+                model.GoTo(previous);
+        }
+    }
+
+    void PulseAtTimingMarks() {
+        if (model.markedFrames.empty())
+            return ImportTimingMarks();
+        const bool cancel = Uniform(0, 5) == 0;
+        std::vector<int> outputs{1, 2, 3, 4, 5, 6, 7, 8};
+        std::shuffle(outputs.begin(), outputs.end(), random);
+        outputs.resize(std::size_t(Uniform(1, 3)));
+        QStringList listed;
+        for (const int output : outputs)
+            listed << QString::number(output);
+        const int from = std::clamp(model.second + Uniform(-20, 5), 1, LastSecond);
+        const int fields[5] = {Uniform(1, 30), Uniform(1, 127), Uniform(1, 3), from,
+                               std::clamp(from + Uniform(0, 40), from, LastSecond)};
+        bool answered = false;
+        uitest::WhenModal<PulseDialog>([&](PulseDialog *dialog) {
+            answered = true;
+            dialog->OutputsEdit->selectAll();
+            QTest::keyClicks(dialog->OutputsEdit, listed.join(QStringLiteral(", ")));
+            NumberBox *boxes[5] = {dialog->FramesBox, dialog->LevelBox, dialog->EveryBox, dialog->FromSecondBox,
+                                   dialog->ToSecondBox};
+            for (int field = 0; field < 5; ++field) {
+                boxes[field]->selectAll();
+                QTest::keyClicks(boxes[field], QString::number(fields[field]));
+            }
+            QTest::keyClick(boxes[4], cancel ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        model.Store();
+        const Bytes before = model.frames;
+        Command("PulseAtTimingMarks1", Qt::Key_B, Qt::ControlModifier);
+        QVERIFY2(answered, qPrintable(Where() + ": no Pulse dialog"));
+        if (cancel)
+            return;
+        model.Pulse(outputs, fields[0], fields[1], fields[2], fields[3], fields[4]);
+        model.Show();
+        model.Record(QStringLiteral("Pulse at Timing Marks"), before, model.second);
+    }
+
     void NavigationKey() {
         switch (Uniform(0, 3)) {
         case 0:
@@ -826,6 +958,12 @@ private:
                 ++comparedSpots;
             }
         }
+        for (int slot = 1; slot <= Slots; ++slot) {
+            const int frame = Model::FrameOf(model.second, slot);
+            const bool marked = std::binary_search(model.markedFrames.begin(), model.markedFrames.end(), frame);
+            QVERIFY2(form->TimePanel->Marked()[std::size_t(slot - 1)] == marked,
+                     qPrintable(Where() + QStringLiteral(": the ruler's timing mark of slot %1").arg(slot)));
+        }
         // The overview shows the scene as Save would write it.
         const Bytes stored = model.AsStored();
         scene::FrameBuffer scene;
@@ -884,7 +1022,7 @@ private slots:
         qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
 
         // Weighted like a real session: mostly spot edits, some stepping, few file commands.
-        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1, 10, 1, 4, 3, 2, 3, 1, 3, 2, 4};
+        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1, 10, 1, 4, 3, 2, 3, 1, 3, 2, 4, 1, 3, 2};
         std::discrete_distribution<int> pick(weights.begin(), weights.end());
         for (int action = 0; action < actions; ++action) {
             const int row = Uniform(1, Rows);
@@ -972,8 +1110,17 @@ private slots:
             case 20:
                 Fade();
                 break;
-            default:
+            case 21:
                 PointAtOverview();
+                break;
+            case 22:
+                ImportTimingMarks();
+                break;
+            case 23:
+                TimingMarkKey();
+                break;
+            default:
+                PulseAtTimingMarks();
             }
             QVERIFY2(stuckDialog.isEmpty(), qPrintable(QStringLiteral("unanswered dialog: ") + stuckDialog));
             if (QTest::currentTestFailed())
