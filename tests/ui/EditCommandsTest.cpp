@@ -24,10 +24,6 @@ using scene::FrameOf;
 
 namespace {
 
-QByteArray BytesOf(const scene::FrameBuffer &buffer) {
-    return QByteArray(reinterpret_cast<const char *>(buffer.Bytes().data()), int(scene::BufferBytes));
-}
-
 // Thirty lines of a chase: output 1 on in odd slots, output 8 in even ones,
 // output 3 rising with the slot and output 4 at 200, separated by separator.
 QString Chase(const QString &separator, const QString &lineEnd, bool header) {
@@ -71,23 +67,7 @@ private:
         Key(Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(form->CurrentSecond, second);
     }
-    // The scene as Save would write it: the buffer with the visible second
-    // as its spots show it, read without storing them, so that a command
-    // that forgets to store them first shows.
-    scene::FrameBuffer Stored() const {
-        scene::FrameBuffer scene = form->Buffer;
-        for (int slot = 1; slot <= 30; ++slot) {
-            scene::FrameRecord &record = scene.Frame(FrameOf(form->CurrentSecond, slot));
-            for (int row = 1; row <= 8; ++row) {
-                const SpotPanel *spot = Spot(row, slot);
-                if (row == 3 || row == 4)
-                    scene::SetLevel(record, row, spot->Color() == look::Yellow ? std::uint8_t(spot->Tag()) : 0);
-                else
-                    scene::SetSwitch(record, row, spot->Color() == look::Blue);
-            }
-        }
-        return scene;
-    }
+    scene::FrameBuffer Stored() const { return uitest::StoredScene(*form); }
     void ExpectChaseIn(const scene::FrameBuffer &scene, int second) {
         for (int slot = 1; slot <= 30; ++slot) {
             const scene::FrameRecord &record = scene.Frame(FrameOf(second, slot));
@@ -171,7 +151,7 @@ private slots:
         QCOMPARE(Spot(8, 1)->Color(), look::White);
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo Paste Second"));
         Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(BytesOf(Stored()), BytesOf(before));
+        QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(before));
         QCOMPARE(Spot(1, 1)->Color(), look::White);
     }
 
@@ -199,7 +179,7 @@ private slots:
                 Key(Qt::Key_V, Qt::ControlModifier);
         });
         QCOMPARE(shown, ApplicationTitle() + QStringLiteral(" | The clipboard holds no second of a scene."));
-        QCOMPARE(BytesOf(Stored()), BytesOf(before));
+        QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(before));
         QCOMPARE(Spot(5, 5)->Color(), look::Blue);
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo Click"));
         QCOMPARE(form->History.StepCount(), std::size_t(1));
@@ -397,10 +377,10 @@ private slots:
             QCOMPARE(Spot(7, slot)->Color() == look::Blue, bool(after.Frame(FrameOf(5, slot)).OutputBits & 0x40));
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo ") + step);
         Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(BytesOf(Stored()), BytesOf(before));
+        QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(before));
         QCOMPARE(Spot(1, 9)->Color(), look::Blue);
         Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(BytesOf(Stored()), BytesOf(after));
+        QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(after));
     }
 
     void fadeDialogStartsOnTheVisibleSecondAndTabsInReadingOrder() {

@@ -35,10 +35,6 @@ const char *const Labels = "1.000000\t1.000000\n"
                            "39.966667 39.966667 Chorus, part 2\n"
                            "0.5\n";
 
-QByteArray BytesOf(const scene::FrameBuffer &buffer) {
-    return QByteArray(reinterpret_cast<const char *>(buffer.Bytes().data()), int(scene::BufferBytes));
-}
-
 } // namespace
 
 class TimingMarksTest : public QObject {
@@ -83,21 +79,7 @@ private:
     ClickableLabel *RulerLabel(int slot) const {
         return qobject_cast<ClickableLabel *>(form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot)));
     }
-    // The scene as Save would write it, without storing the spots.
-    scene::FrameBuffer Stored() const {
-        scene::FrameBuffer scene = form->Buffer;
-        for (int slot = 1; slot <= 30; ++slot) {
-            scene::FrameRecord &record = scene.Frame(FrameOf(form->CurrentSecond, slot));
-            for (int row = 1; row <= 8; ++row) {
-                const SpotPanel *spot = uitest::SpotOf(*form, row, slot);
-                if (row == 3 || row == 4)
-                    scene::SetLevel(record, row, spot->Color() == look::Yellow ? std::uint8_t(spot->Tag()) : 0);
-                else
-                    scene::SetSwitch(record, row, spot->Color() == look::Blue);
-            }
-        }
-        return scene;
-    }
+    scene::FrameBuffer Stored() const { return uitest::StoredScene(*form); }
 
 private slots:
     void initTestCase() { KeepSettingsReadOnly(); }
@@ -228,11 +210,11 @@ private slots:
             expected.SetLevel(frame, 3, 50);
         for (int frame = FrameOf(40, 1); frame < FrameOf(40, 4); ++frame)
             expected.SetSwitch(frame, 1, true);
-        QCOMPARE(BytesOf(Stored()), BytesOf(expected));
+        QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(expected));
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo Pulse at Timing Marks"));
         QCOMPARE(uitest::SpotOf(*form, 1, 2)->Color(), look::Blue);
         Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(BytesOf(Stored()), BytesOf(before));
+        QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(before));
     }
 
     // A bad field keeps the dialog open on it, selected.

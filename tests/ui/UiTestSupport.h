@@ -2,8 +2,10 @@
 
 #include "MainUnit.h"
 #include "SpotPanel.h"
+#include "WindowLook.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -22,6 +24,28 @@ namespace uitest {
 // The spot of a row and slot, found by its name as the window's own code does.
 inline SpotPanel *SpotOf(const TMainForm &form, int row, int slot) {
     return qobject_cast<SpotPanel *>(form.FindComponent(QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot)));
+}
+
+// The scene as Save would write it: the buffer with the visible second as
+// its spots show it, read without storing them, so that a command that
+// forgets to store them first shows.
+inline scene::FrameBuffer StoredScene(const TMainForm &form) {
+    scene::FrameBuffer scene = form.Buffer;
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        scene::FrameRecord &record = scene.Frame(scene::FrameOf(form.CurrentSecond, slot));
+        for (int row = 1; row <= scene::OutputCount; ++row) {
+            const SpotPanel *spot = SpotOf(form, row, slot);
+            if (scene::IsLevelOutput(row))
+                scene::SetLevel(record, row, spot->Color() == look::Yellow ? std::uint8_t(spot->Tag()) : 0);
+            else
+                scene::SetSwitch(record, row, spot->Color() == look::Blue);
+        }
+    }
+    return scene;
+}
+
+inline QByteArray BytesOf(const scene::FrameBuffer &buffer) {
+    return QByteArray(reinterpret_cast<const char *>(buffer.Bytes().data()), int(scene::BufferBytes));
 }
 
 inline QPoint InWindow(QWidget *widget, QPoint local) { return widget->mapTo(widget->window(), local); }
