@@ -1,5 +1,6 @@
 #include "FadeDialog.h"
 
+#include "DialogButtons.h"
 #include "NumberBox.h"
 #include "TypedNumbers.h"
 #include "WindowLook.h"
@@ -35,15 +36,9 @@ FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
     ToLevelBox = new NumberBox(this, QStringLiteral("ToLevelBox"), QStringLiteral("To level"), 0,
                                scene::HighestFadeLevel, scene::HighestFadeLevel);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("Buttons"));
-    buttons->setAccessibleName(QStringLiteral("Fade or cancel"));
-    OkButton = buttons->button(QDialogButtonBox::Ok);
-    CancelButton = buttons->button(QDialogButtonBox::Cancel);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("Fade or cancel"));
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
 
     auto *layout = new QGridLayout(this);
     const auto addLabel = [this, layout](const QString &text, int row, int column, QWidget *buddy) {
@@ -64,7 +59,7 @@ FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
     layout->addWidget(ToSecondBox, 3, 1);
     layout->addWidget(ToSlotBox, 3, 2);
     layout->addWidget(ToLevelBox, 3, 3);
-    layout->addWidget(buttons, 4, 0, 1, 4);
+    layout->addWidget(buttons.box, 4, 0, 1, 4);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Some desktops put Cancel before OK; the Tab key still goes OK first.

@@ -1,5 +1,6 @@
 #include "PulseDialog.h"
 
+#include "DialogButtons.h"
 #include "NumberBox.h"
 #include "TypedNumbers.h"
 #include "WindowLook.h"
@@ -42,15 +43,9 @@ PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
     ToSecondBox = new NumberBox(this, QStringLiteral("ToSecondBox"), QStringLiteral("To second"), 1, scene::LastSecond,
                                 lastSecond);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("Buttons"));
-    buttons->setAccessibleName(QStringLiteral("Pulse or cancel"));
-    OkButton = buttons->button(QDialogButtonBox::Ok);
-    CancelButton = buttons->button(QDialogButtonBox::Cancel);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("Pulse or cancel"));
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
 
     auto *layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("&Outputs (1, 2, 5):"), OutputsEdit);
@@ -59,7 +54,7 @@ PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
     layout->addRow(QStringLiteral("&Every (1 to %1):").arg(scene::LongestPulseStride), EveryBox);
     layout->addRow(QStringLiteral("F&rom second (1 to %1):").arg(scene::LastSecond), FromSecondBox);
     layout->addRow(QStringLiteral("&To second (1 to %1):").arg(scene::LastSecond), ToSecondBox);
-    layout->addRow(buttons);
+    layout->addRow(buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Some desktops put Cancel before OK; the Tab key still goes OK first.

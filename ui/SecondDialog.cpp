@@ -1,5 +1,6 @@
 #include "SecondDialog.h"
 
+#include "DialogButtons.h"
 #include "FrameBuffer.h"
 #include "NumberBox.h"
 #include "TypedNumbers.h"
@@ -37,16 +38,10 @@ SecondDialog::SecondDialog(QWidget *parent, const SecondQuestion &question)
     SecondBox = new NumberBox(this, QStringLiteral("SecondBox"), question.spokenLabel, question.lowest,
                               question.highest, question.start);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("Buttons"));
-    buttons->setAccessibleName(QStringLiteral("Confirm or cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto *layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("%1 (%2 to %3):").arg(question.label).arg(question.lowest).arg(question.highest),
                    SecondBox);
-    layout->addRow(buttons);
+    layout->addRow(MakeDialogButtons(this, QStringLiteral("Confirm or cancel")).box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     typedNumbers_ = new TypedNumbers(this, {SecondBox});
