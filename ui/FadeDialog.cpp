@@ -2,7 +2,6 @@
 
 #include "DialogButtons.h"
 #include "NumberBox.h"
-#include "TypedNumbers.h"
 #include "WindowLook.h"
 
 #include <QComboBox>
@@ -67,8 +66,6 @@ FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
                         ToSlotBox, ToLevelBox,    OkButton,    CancelButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    typedNumbers_ =
-        new TypedNumbers(this, {FromSecondBox, FromSlotBox, FromLevelBox, ToSecondBox, ToSlotBox, ToLevelBox});
     OutputBox->setFocus();
 }
 
@@ -86,6 +83,6 @@ std::optional<FadeChoice> FadeDialog::Ask(QWidget *parent, int visibleSecond) {
 }
 
 void FadeDialog::accept() {
-    if (typedNumbers_->AllTaken())
+    if (EveryNumberTaken({FromSecondBox, FromSlotBox, FromLevelBox, ToSecondBox, ToSlotBox, ToLevelBox}))
         QDialog::accept();
 }

@@ -9,7 +9,6 @@
 class NumberBox;
 class QComboBox;
 class QPushButton;
-class TypedNumbers;
 
 // What Fade asks for: the output and the two ends of the line.
 struct FadeChoice {
@@ -44,7 +43,4 @@ public:
 
     // Closes only when every box holds a number it can take.
     void accept() override;
-
-private:
-    TypedNumbers *typedNumbers_;
 };

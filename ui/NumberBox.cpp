@@ -1,16 +1,16 @@
 #include "NumberBox.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
 
-// An optional minus and digits: a number, if perhaps not one the box
-// takes, or the start of one. A minus dropped from "-5" would make it 5.
+// Digits with perhaps a minus, a decimal point or a comma: a number, if
+// perhaps not one the box takes, or the start of one. Dropped, a minus or a
+// point would make "-5" 5 and "14.5" 145.
 bool LooksLikeNumber(QStringView text) {
-    if (text.startsWith(u'-'))
-        text = text.mid(1);
     for (const QChar character : text)
-        if (!character.isDigit())
+        if (!character.isDigit() && character != u'-' && character != u'.' && character != u',')
             return false;
     return true;
 }
@@ -42,4 +42,50 @@ QValidator::State NumberBox::validate(QString &input, int &position) const {
     if (state != QValidator::Invalid)
         return state;
     return LooksLikeNumber(QStringView(input).trimmed()) ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+void NumberBox::stepBy(int steps) {
+    bool whole = false;
+    const qlonglong typed = locale().toLongLong(lineEdit()->text().trimmed(), &whole);
+    if (!hasAcceptableInput() && whole && (typed < minimum() || typed > maximum())) {
+        setValue(typed < minimum() ? minimum() : maximum());
+        selectAll();
+        return;
+    }
+    QSpinBox::stepBy(steps);
+}
+
+// A box whose last number is at an end of the range can still step from a
+// number typed beyond that end back into the range.
+QAbstractSpinBox::StepEnabled NumberBox::stepEnabled() const {
+    if (!hasAcceptableInput())
+        return StepUpEnabled | StepDownEnabled;
+    return QSpinBox::stepEnabled();
+}
+
+void NumberBox::keyPressEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !hasAcceptableInput()) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+}
+
+void NumberBox::focusOutEvent(QFocusEvent *event) {
+    const QString typed = lineEdit()->text();
+    const bool refused = !hasAcceptableInput();
+    QSpinBox::focusOutEvent(event);
+    if (refused)
+        lineEdit()->setText(typed);
+}
+
+bool EveryNumberTaken(std::initializer_list<NumberBox *> boxes) {
+    for (NumberBox *box : boxes)
+        if (!box->hasAcceptableInput()) {
+            box->setFocus();
+            box->selectAll();
+            return false;
+        }
+    return true;
 }

@@ -2,7 +2,6 @@
 
 #include "DialogButtons.h"
 #include "NumberBox.h"
-#include "TypedNumbers.h"
 #include "WindowLook.h"
 
 #include <QDialogButtonBox>
@@ -61,7 +60,6 @@ PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
     QWidget *order[] = {OutputsEdit, FramesBox, LevelBox, EveryBox, FromSecondBox, ToSecondBox, OkButton, CancelButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    typedNumbers_ = new TypedNumbers(this, {FramesBox, LevelBox, EveryBox, FromSecondBox, ToSecondBox});
     OutputsEdit->setFocus();
     OutputsEdit->selectAll();
 }
@@ -87,7 +85,7 @@ void PulseDialog::accept() {
         Refuse(OutputsEdit, OutputsEdit);
         return;
     }
-    if (!typedNumbers_->AllTaken())
+    if (!EveryNumberTaken({FramesBox, LevelBox, EveryBox, FromSecondBox, ToSecondBox}))
         return;
     if (FromSecondBox->Typed() > ToSecondBox->Typed()) {
         Refuse(FromSecondBox, FromSecondBox->lineEdit());

@@ -9,7 +9,6 @@
 class NumberBox;
 class QLineEdit;
 class QPushButton;
-class TypedNumbers;
 
 // Asks how to pulse outputs at the timing marks: the outputs in the order of
 // the chase, how many frames each pulse lasts, the level of outputs 3 and 4,
@@ -38,7 +37,4 @@ public:
     // Closes only on outputs it can take, a number each box can take, and
     // From no later than To.
     void accept() override;
-
-private:
-    TypedNumbers *typedNumbers_;
 };

@@ -3,7 +3,6 @@
 #include "DialogButtons.h"
 #include "FrameBuffer.h"
 #include "NumberBox.h"
-#include "TypedNumbers.h"
 #include "WindowLook.h"
 
 #include <QDialogButtonBox>
@@ -44,7 +43,6 @@ SecondDialog::SecondDialog(QWidget *parent, const SecondQuestion &question)
     layout->addRow(MakeDialogButtons(this, QStringLiteral("Confirm or cancel")).box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    typedNumbers_ = new TypedNumbers(this, {SecondBox});
     SecondBox->setFocus();
     SecondBox->selectAll();
 }
@@ -57,6 +55,6 @@ int SecondDialog::Ask(QWidget *parent, const SecondQuestion &question) {
 }
 
 void SecondDialog::accept() {
-    if (typedNumbers_->AllTaken())
+    if (EveryNumberTaken({SecondBox}))
         QDialog::accept();
 }

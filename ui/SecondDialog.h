@@ -3,7 +3,6 @@
 #include <QDialog>
 
 class NumberBox;
-class TypedNumbers;
 
 // What a SecondDialog asks: a caption, the label of its box and the seconds
 // the answer may be, with the one it starts at.
@@ -37,7 +36,4 @@ public:
 
     // Closes only on a number the box can take.
     void accept() override;
-
-private:
-    TypedNumbers *typedNumbers_;
 };

@@ -240,38 +240,72 @@ private slots:
     }
 
     // A number typed beyond a box's range stays as typed and is refused as
-    // one below it is: neither Enter nor OK takes a number cut to fit, and
-    // the box says its range. Once corrected, the typed number is taken.
+    // one below it is: neither Enter, nor OK, nor moving on with Tab takes a
+    // number cut to fit, and the box says its range. Once corrected, the
+    // typed number is taken. A step of the arrows starts from the end of the
+    // range nearest to the typed number, not from a cut one.
     void aNumberBeyondItsRangeIsRefusedAsTyped_data() {
         QTest::addColumn<int>("key"); // with Ctrl, and Shift for Paste Repeatedly
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<QString>("finish"); // "Enter", "OK", "Tab, Enter" or "Up"
         QTest::addColumn<QString>("range");
-        QTest::addColumn<int>("corrected");
+        QTest::addColumn<int>("corrected"); // typed after the refusal; 0: Enter alone
+        QTest::addColumn<int>("taken");
         const int goTo = Qt::Key_G, pasteRepeatedly = Qt::Key_V, fade = Qt::Key_F;
         QTest::newRow("Go to Second 1456, Enter") << goTo << "SecondBox"
-                                                  << "1456" << false << "1 to 1455" << 145;
+                                                  << "1456"
+                                                  << "Enter"
+                                                  << "1 to 1455" << 145 << 145;
         QTest::newRow("Go to Second 99999, OK") << goTo << "SecondBox"
-                                                << "99999" << true << "1 to 1455" << 999;
+                                                << "99999"
+                                                << "OK"
+                                                << "1 to 1455" << 999 << 999;
+        QTest::newRow("Go to Second 14.5, Enter") << goTo << "SecondBox"
+                                                  << "14.5"
+                                                  << "Enter"
+                                                  << "1 to 1455" << 14 << 14;
+        QTest::newRow("Go to Second 1500, Up") << goTo << "SecondBox"
+                                               << "1500"
+                                               << "Up"
+                                               << "1 to 1455" << 0 << 1455;
         QTest::newRow("Paste Repeatedly 1500, Enter") << pasteRepeatedly << "SecondBox"
-                                                      << "1500" << false << "11 to 1455" << 15;
+                                                      << "1500"
+                                                      << "Enter"
+                                                      << "11 to 1455" << 15 << 15;
+        QTest::newRow("Paste Repeatedly 5, Down") << pasteRepeatedly << "SecondBox"
+                                                  << "5"
+                                                  << "Down"
+                                                  << "11 to 1455" << 0 << 11;
         QTest::newRow("Fade to level 200, Enter") << fade << "ToLevelBox"
-                                                  << "200" << false << "0 to 127" << 20;
+                                                  << "200"
+                                                  << "Enter"
+                                                  << "0 to 127" << 20 << 20;
         QTest::newRow("Fade to level 200, OK") << fade << "ToLevelBox"
-                                               << "200" << true << "0 to 127" << 20;
+                                               << "200"
+                                               << "OK"
+                                               << "0 to 127" << 20 << 20;
+        QTest::newRow("Fade from level 200, Tab, Enter") << fade << "FromLevelBox"
+                                                         << "200"
+                                                         << "Tab, Enter"
+                                                         << "0 to 127" << 20 << 20;
         QTest::newRow("Fade from slot 31, Enter") << fade << "FromSlotBox"
-                                                  << "31" << false << "1 to 30" << 3;
+                                                  << "31"
+                                                  << "Enter"
+                                                  << "1 to 30" << 3 << 3;
         QTest::newRow("Fade from level -5, OK") << fade << "FromLevelBox"
-                                                << "-5" << true << "0 to 127" << 5;
+                                                << "-5"
+                                                << "OK"
+                                                << "0 to 127" << 5 << 5;
     }
     void aNumberBeyondItsRangeIsRefusedAsTyped() {
         QFETCH(int, key);
         QFETCH(QString, box);
         QFETCH(QString, typed);
-        QFETCH(bool, byMouse);
+        QFETCH(QString, finish);
         QFETCH(QString, range);
         QFETCH(int, corrected);
+        QFETCH(int, taken);
         Show(10);
         clipboard = Chase(QStringLiteral(","), QStringLiteral("\n"), true);
         QString state, told;
@@ -284,10 +318,22 @@ private slots:
             number->setFocus();
             number->selectAll();
             QTest::keyClicks(number, typed);
-            if (byMouse)
+            if (finish == QLatin1String("OK")) {
                 uitest::Click(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
-            else
+            } else if (finish == QLatin1String("Tab, Enter")) {
+                QTest::keyClick(number, Qt::Key_Tab);
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            } else if (finish == QLatin1String("Up") || finish == QLatin1String("Down")) {
                 QTest::keyClick(number, Qt::Key_Return);
+                QTest::keyClick(number, finish == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
+                QTest::keyClick(number, Qt::Key_Return);
+                state = QStringLiteral("took %1").arg(number->text());
+                if (dialog->isVisible())
+                    dialog->reject();
+                return;
+            } else {
+                QTest::keyClick(number, Qt::Key_Return);
+            }
             state = QStringLiteral("open %1, focus on %2, text \"%3\", selected \"%4\"")
                         .arg(dialog->isVisible())
                         .arg(dialog->focusWidget() == number ? box : QStringLiteral("another"))
@@ -297,21 +343,22 @@ private slots:
         });
         const Qt::KeyboardModifiers shift = key == Qt::Key_V ? Qt::ShiftModifier : Qt::NoModifier;
         Key(key, Qt::ControlModifier | shift);
-        QCOMPARE(state, QStringLiteral("open 1, focus on %1, text \"%2\", selected \"%2\"").arg(box, typed));
+        QCOMPARE(state, corrected ? QStringLiteral("open 1, focus on %1, text \"%2\", selected \"%2\"").arg(box, typed)
+                                  : QStringLiteral("took %1").arg(taken));
         QCOMPARE(told, QStringLiteral("%1 | %1 | %1").arg(range));
         const scene::FrameBuffer after = Stored();
         if (key == Qt::Key_G) {
-            QCOMPARE(form->CurrentSecond, corrected);
+            QCOMPARE(form->CurrentSecond, taken);
         } else if (key == Qt::Key_V) {
-            QCOMPARE(after.Frame(FrameOf(corrected, 1)).OutputBits, 0x01);
-            QCOMPARE(after.Frame(FrameOf(corrected + 1, 1)).OutputBits, 0x00);
+            QCOMPARE(after.Frame(FrameOf(taken, 1)).OutputBits, 0x01);
+            QCOMPARE(after.Frame(FrameOf(taken + 1, 1)).OutputBits, 0x00);
         } else if (box == QLatin1String("ToLevelBox")) {
-            QCOMPARE(int(after.Level(FrameOf(10, 30), 3)), corrected);
+            QCOMPARE(int(after.Level(FrameOf(10, 30), 3)), taken);
         } else if (box == QLatin1String("FromSlotBox")) {
-            QCOMPARE(int(after.Level(FrameOf(10, corrected - 1), 3)), 0);
+            QCOMPARE(int(after.Level(FrameOf(10, taken - 1), 3)), 0);
             QCOMPARE(int(after.Level(FrameOf(10, 30), 3)), 127);
         } else {
-            QCOMPARE(int(after.Level(FrameOf(10, 1), 3)), corrected);
+            QCOMPARE(int(after.Level(FrameOf(10, 1), 3)), taken);
         }
     }
 
