@@ -475,7 +475,8 @@ void ImportCsv(std::string_view text, SceneBuilder &builder) {
 // of keys, a list of millions of numbers). The messages are those a parse
 // into a tree gives, found in the same order: bad syntax anywhere first,
 // then the shape of the whole, then the records one by one, each record's
-// keys in the order they sort, the last of a key given twice counting.
+// keys in the order they sort, the last of a key given twice counting; but
+// a record's value that the parser takes as a double is quoted as written.
 
 using Json = nlohmann::json;
 
@@ -527,17 +528,88 @@ private:
     bool inString_ = false;
 };
 
-// Refuses nesting deeper than a record's value can need (a value given as
-// a list is still read, to be refused with its own message), before any
-// parse: the message names the first bracket too deep, even in text that
-// is bad further on.
-void RefuseDeepNesting(std::string_view text) {
+// The offset of the closing quote of the string that opens at start, or
+// the text's size where none closes it.
+std::size_t StringClose(std::string_view text, std::size_t start) {
+    std::size_t at = start + 1;
+    for (; at < text.size() && text[at] != '"'; ++at)
+        if (text[at] == '\\')
+            ++at;
+    return std::min(at, text.size());
+}
+
+// The offset past the number that starts at start, as far as the parser
+// reads it: while the text still fits a number's form.
+std::size_t NumberEnd(std::string_view text, std::size_t start) {
+    std::size_t at = start;
+    const auto skip = [&](std::string_view these) {
+        if (at < text.size() && these.find(text[at]) != std::string_view::npos)
+            ++at;
+    };
+    const auto skipDigits = [&] {
+        while (at < text.size() && unsigned(text[at] - '0') < 10)
+            ++at;
+    };
+    skip("-");
+    if (at < text.size() && text[at] == '0')
+        ++at;
+    else
+        skipDigits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        skipDigits();
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        skip("+-");
+        skipDigits();
+    }
+    return at;
+}
+
+// Refuses, before any parse, what would make the parser take many times the
+// text's size; the message names the first such place, even in text that is
+// bad elsewhere:
+// - nesting deeper than a record's value can need (a value given as a list
+//   is still read, to be refused with its own message);
+// - a number or a string longer than any a scene's text needs, which the
+//   parser would hold whole, twice, and quote whole in its message. The
+//   longest needed is a key written all in escapes: "stray_mark_bit" as
+//   \u0073... is 84 bytes; a value that counts is a whole number of at most
+//   ten digits. A longer token is refused anyway unless it is a value the
+//   import ignores (in an earlier "frames", the first of a key given twice),
+//   which no one writes on purpose; the bound leaves ample room above 84 and
+//   keeps what the parser holds small.
+// Strings are read as the bracket scan reads them, so the nesting refused
+// is the same.
+void RefuseWhatNoSceneHolds(std::string_view text) {
     constexpr int deepestNesting = 4; // the object, "frames", a record, a list as a value
-    Brackets brackets(text);
+    constexpr std::size_t longestToken = 1000;
     int depth = 0;
-    for (std::size_t at; (at = brackets.NextOpening(depth)) != std::string_view::npos;)
-        if (depth > deepestNesting)
-            Fail(PositionOf(text, at), "nested deeper than a scene's text can be: a record's values are numbers");
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '"') {
+            const std::size_t close = StringClose(text, at);
+            if (close - at - 1 > longestToken)
+                Fail(PositionOf(text, at),
+                     "a string of " + std::to_string(close - at - 1) +
+                         " bytes, longer than any key or value of a scene: " + Shown(text.substr(at)));
+            at = close + 1;
+        } else if (c == '-' || unsigned(c - '0') < 10) {
+            const std::size_t end = NumberEnd(text, at);
+            if (end - at > longestToken)
+                Fail(PositionOf(text, at),
+                     "a number of " + std::to_string(end - at) +
+                         " characters, longer than any value of a scene: " + Shown(text.substr(at)));
+            at = end;
+        } else {
+            if ((c == '{' || c == '[') && ++depth > deepestNesting)
+                Fail(PositionOf(text, at), "nested deeper than a scene's text can be: a record's values are numbers");
+            if (c == '}' || c == ']')
+                --depth;
+            ++at;
+        }
+    }
 }
 
 // Where each record starts, for messages: the parser keeps no positions, so
@@ -673,6 +745,7 @@ struct ColumnValue {
     Kind kind = Kind::Missing;
     Json::number_unsigned_t number = 0; // Number
     Json shown;                         // Other: the value, or the start of a long one
+    std::string written;                // Other, a number the parser takes as a double: the start of its text
 };
 
 // Lists and objects given as a value are kept to the entries a message can
@@ -700,12 +773,19 @@ public:
     bool number_integer(Json::number_integer_t value) { return Scalar(Json(value)); }
     bool number_unsigned(Json::number_unsigned_t value) {
         if (inFrames_ && depth_ == RecordDepth && column_ >= 0) {
-            Column() = {ColumnValue::Kind::Number, value, {}};
+            Column() = {ColumnValue::Kind::Number, value, {}, {}};
             return true;
         }
         return Scalar(Json(value));
     }
-    bool number_float(Json::number_float_t value, const std::string &) { return Scalar(Json(value)); }
+    bool number_float(Json::number_float_t value, const std::string &written) {
+        // A double rounds a number with many digits past recognition.
+        if (inFrames_ && depth_ == RecordDepth && column_ >= 0) {
+            Column() = {ColumnValue::Kind::Other, 0, {}, Shortened(written)};
+            return true;
+        }
+        return Scalar(Json(value));
+    }
     bool string(std::string &value) { return Scalar(Json(Shortened(value))); }
     bool binary(Json::binary_t &) { return true; }
     bool start_object(std::size_t) { return Open(Json::object()); }
@@ -754,7 +834,7 @@ private:
         if (inFrames_ && depth_ == FramesDepth)
             NotARecord();
         else if (inFrames_ && depth_ == RecordDepth && column_ >= 0)
-            Column() = {value.is_null() ? ColumnValue::Kind::Null : ColumnValue::Kind::Other, 0, std::move(value)};
+            Column() = {value.is_null() ? ColumnValue::Kind::Null : ColumnValue::Kind::Other, 0, std::move(value), {}};
         else if (inFrames_ && depth_ == ValueDepth && column_ >= 0)
             AddEntry(std::move(value));
         return true;
@@ -766,7 +846,7 @@ private:
                 NotARecord();
             StartRecord();
         } else if (inFrames_ && depth_ == RecordDepth && column_ >= 0) {
-            Column() = {ColumnValue::Kind::Other, 0, std::move(empty)};
+            Column() = {ColumnValue::Kind::Other, 0, std::move(empty), {}};
         }
         ++depth_;
         return true;
@@ -811,7 +891,8 @@ private:
                 failUnknown();
             const ColumnValue &value = columns_[column];
             if (value.kind == ColumnValue::Kind::Other)
-                Fail(at_, Which() + ": " + std::string(name) + " is " + Shown(value.shown.dump()) +
+                Fail(at_, Which() + ": " + std::string(name) + " is " +
+                              Shown(value.written.empty() ? value.shown.dump() : value.written) +
                               ", expected a whole number");
             if (value.kind != ColumnValue::Kind::Number)
                 continue;
@@ -844,7 +925,7 @@ private:
 };
 
 void ImportJson(std::string_view text, SceneBuilder &builder) {
-    RefuseDeepNesting(text);
+    RefuseWhatNoSceneHolds(text);
     Outline outline(text);
     Json::sax_parse(text.begin(), text.end(), &outline);
     const Position top = PositionOf(text, std::min(text.size(), text.find_first_not_of(" \t\r\n")));

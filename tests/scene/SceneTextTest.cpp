@@ -176,6 +176,30 @@ const std::string LevelTooHigh = std::string(Header) + "94,3,5,0,0,256,0,0,0,0,0
 const std::string DuplicateFrame = std::string(Header) + "94,3,5,1,0,0,0,0,0,0,0,0,\n95,3,6,0,0,0,0,0,0,0,0,0,\n"
                                                          "94,,,0,0,0,0,0,0,0,0,0,\n";
 
+// JSON with a record whose value, or whose only key, is the given token.
+std::string JsonValued(const std::string &value) { return "{\"frames\": [{\"frame\": " + value + "}]}"; }
+std::string JsonKeyed(const std::string &key) { return "{\"frames\": [{\"" + key + "\": 1}]}"; }
+
+// Tokens just past the longest that import reads, and just within it.
+const std::string LongNumber = JsonValued(std::string(1001, '1'));
+const std::string LongString = JsonValued('"' + std::string(1001, 'a') + '"');
+const std::string LongKey = JsonKeyed(std::string(1001, 'k'));
+// Escaped quotes do not end the string; an escaped backslash before its
+// closing quote does not keep it open.
+std::string EscapedQuotes(std::size_t quotes) {
+    std::string escaped;
+    for (std::size_t i = 0; i < quotes; ++i)
+        escaped += "\\\"";
+    return escaped;
+}
+const std::string LongStringOfEscapedQuotes =
+    "{\"frames\": [\n  {\"frame\": 30, \"out1\": \"" + EscapedQuotes(499) + "a\\\\\"}\n]}";
+const std::string LongestNumber = JsonValued(std::string(1000, '1'));
+const std::string LongestNumberOverflows = "1:1022: number overflow parsing '" + std::string(1000, '1') + "'";
+const std::string LongestString = JsonValued('"' + std::string(1000, 'a') + '"');
+const std::string LongestKey = JsonKeyed(std::string(1000, 'k'));
+const std::string LongNumberAsWritten = JsonValued(std::string(100, '1'));
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, BadTextTest,
     testing::Values(
@@ -279,7 +303,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "29]}]}",
                 "1:13: record 1: end is '[10,11,12,13,14,15,16,17...', expected a whole number"},
         BadText{"JsonNumberPastWhatADoubleHolds", TextFormat::Json, "{\"frames\": [{\"frame\": 1e400}]}",
-                "1:27: number overflow parsing '1e400'"}),
+                "1:27: number overflow parsing '1e400'"},
+        // The parser keeps a whole token, and quotes it whole in its message.
+        BadText{"JsonNumberTooLong", TextFormat::Json, LongNumber.c_str(),
+                "1:23: a number of 1001 characters, longer than any value of a scene: '111111111111111111111111...'"},
+        BadText{
+            "JsonStringTooLong", TextFormat::Json, LongString.c_str(),
+            "1:23: a string of 1001 bytes, longer than any key or value of a scene: '\"aaaaaaaaaaaaaaaaaaaaaaa...'"},
+        BadText{
+            "JsonKeyTooLong", TextFormat::Json, LongKey.c_str(),
+            "1:14: a string of 1001 bytes, longer than any key or value of a scene: '\"kkkkkkkkkkkkkkkkkkkkkkk...'"},
+        BadText{"JsonStringOfEscapedQuotesTooLong", TextFormat::Json, LongStringOfEscapedQuotes.c_str(),
+                "2:25: a string of 1001 bytes, longer than any key or value of a scene: "
+                "'\"\\\"\\\"\\\"\\\"\\\"\\\"\\\"\\\"\\\"\\\"\\\"\\...'"},
+        BadText{"JsonLongestNumber", TextFormat::Json, LongestNumber.c_str(), LongestNumberOverflows.c_str()},
+        BadText{"JsonLongestString", TextFormat::Json, LongestString.c_str(),
+                "1:13: record 1: frame is '\"aaaaaaaaaaaaaaaaaaaaaaa...', expected a whole number"},
+        BadText{"JsonLongestKey", TextFormat::Json, LongestKey.c_str(),
+                "1:13: record 1: unknown key 'kkkkkkkkkkkkkkkkkkkkkkkk...', expected frame, second, slot, out1 to "
+                "out8, end or stray_mark_bit"},
+        BadText{"JsonNumberTooLargeForADoubleShownAsWritten", TextFormat::Json, LongNumberAsWritten.c_str(),
+                "1:13: record 1: frame is '111111111111111111111111...', expected a whole number"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SceneSummaryTest, TellsMarksUseOfEachOutputAndFramesOutsideSeconds) {

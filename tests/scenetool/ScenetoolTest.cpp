@@ -528,6 +528,21 @@ private slots:
                    "{\"frames\": [", [](int) { return QByteArray("0, "); },
                    "0], \"frames\": [{\"second\": 2, \"slot\": 30, \"out6\": 1}]}")
             << QByteArray();
+        // A single number or string, which the parser would keep whole (twice)
+        // and quote whole, is refused before any parse: the message counts it
+        // and quotes its start.
+        const auto oneLongToken = [&](const char *name, const QByteArray &head, char filler, const QByteArray &tail,
+                                      const QString &what, const QByteArray &start) {
+            const QByteArray text = filled(
+                head, [filler](int) { return QByteArray(4096, filler); }, tail);
+            QTest::newRow(name) << text
+                                << "1:23: error: " + what.arg(text.size() - head.size() - tail.size()).toUtf8() +
+                                       ": '" + start + "...'";
+        };
+        oneLongToken("a number of millions of digits", "{\"frames\": [{\"frame\": ", '1', "}]}",
+                     "a number of %1 characters, longer than any value of a scene", QByteArray(24, '1'));
+        oneLongToken("a string of millions of bytes", "{\"frames\": [{\"frame\": \"", 'a', "\"}]}",
+                     "a string of %1 bytes, longer than any key or value of a scene", '"' + QByteArray(23, 'a'));
     }
     void wideJsonImportsWithinFourTimesItsSize() {
         QFETCH(QByteArray, text);
