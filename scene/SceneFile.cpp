@@ -657,6 +657,14 @@ void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer) {
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kept), bytes.end(), std::uint8_t{0});
 }
 
+int OpenToLoad(const std::string &path) {
+    struct stat info {};
+    const int fd = OpenWithoutWaiting(path, O_RDONLY, info);
+    if (fd < 0)
+        throw ErrorForPath(errno, path);
+    return fd;
+}
+
 int OpenForReading(const std::string &path) {
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
     // Opened without waiting, a named pipe would read as empty until its

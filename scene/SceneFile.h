@@ -55,6 +55,12 @@ void ReadSceneFile(const std::string &path, FrameBuffer &buffer);
 // The same for a file's bytes already in memory.
 void ReadSceneImage(std::span<const std::uint8_t> image, FrameBuffer &buffer);
 
+// Opens a file to read as Load opens a scene: a program holding a lease on
+// it is waited for two seconds at most, and what cannot hold a document (a
+// pipe, a socket, a folder, a terminal) is refused as access denied instead
+// of being waited on. The caller closes the descriptor. Throws SceneFileError.
+int OpenToLoad(const std::string &path);
+
 // Opens any file to read from, pipes and devices too, for a caller that
 // reads it its own way; the caller closes the descriptor. A program holding
 // a lease on the file is waited for as a load waits, two seconds at most,

@@ -234,7 +234,8 @@ std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::strin
 }
 
 std::vector<TimingMark> ReadTimingMarksFile(const std::string &path, const std::string &name) {
-    const int fd = OpenForReading(path);
+    // A pipe would hold the window until something wrote to it.
+    const int fd = OpenToLoad(path);
     std::string text;
     int readError = 0;
     char chunk[1 << 16];

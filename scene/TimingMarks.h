@@ -42,8 +42,8 @@ public:
 // larger than LargestLabelFile, more than MostTimingMarks marks or none.
 std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::string &name);
 
-// The marks of a label file; name is how the messages call the file. Reads
-// no further than one byte past LargestLabelFile. Throws SceneFileError when
+// The marks of a label file, opened as Load opens a scene; name is how the
+// messages call the file. Reads no further than one byte past LargestLabelFile. Throws SceneFileError when
 // the file cannot be read, TimingMarksError when it is no label file.
 std::vector<TimingMark> ReadTimingMarksFile(const std::string &path, const std::string &name);
 

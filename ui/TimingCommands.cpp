@@ -71,6 +71,9 @@ void TMainForm::ImportTimingMarks1Click() {
                              outside == 1 ? QStringLiteral("lies") : QStringLiteral("lie"),
                              outside == 1 ? QStringLiteral("is") : QStringLiteral("are")),
                     QMessageBox::Ok, this);
+    box.setInformativeText(QStringLiteral("A mark falls on the frame that plays at its time: the time x 30, rounded "
+                                          "half away from zero, + 1. Frame 30 x S + K - 1 is slot K of second S, "
+                                          "from second 1 to 1455."));
     box.exec();
 }
 

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using scene::FrameOf;
 
 namespace {
@@ -277,6 +279,12 @@ private slots:
         QCOMPARE(MarkedSlots(), QStringLiteral("2"));
         QCOMPARE(Import(Write(QStringLiteral("empty.txt"), "\n\\ only a frequency line\n")),
                  QStringLiteral("No timing marks in empty.txt."));
+        QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+        // A pipe is refused as Load refuses it, instead of holding the window
+        // until something writes to it.
+        const QString pipe = folder->filePath(QStringLiteral("pipe.txt"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QCOMPARE(Import(pipe), QStringLiteral("File access denied."));
         QCOMPARE(form->TimingMarks.size(), std::size_t(5));
     }
 
