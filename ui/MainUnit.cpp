@@ -1,36 +1,26 @@
 #include "MainUnit.h"
 
-#include "AboutUnit.h"
-#include "ApplicationTitle.h"
 #include "BevelPanel.h"
 #include "ClickableLabel.h"
 #include "Controls.h"
 #include "EditSteps.h"
 #include "EventLoopWait.h"
 #include "FileDialogs.h"
-#include "LevelUnit.h"
 #include "OverviewStrip.h"
 #include "PointerRouting.h"
 #include "RulerPanel.h"
-#include "SceneFile.h"
 #include "ScrollBox.h"
 #include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "StepKeys.h"
 #include "WindowLook.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -402,210 +392,4 @@ void TMainForm::GoToSecond1Click() {
         GoToSecond(second);
 }
 
-void TMainForm::RecordSecondEdit(const char *stepName) {
-    const EditSteps::SecondFrames stored = StoredSpots();
-    OverviewPanel->SecondEdited(CurrentSecond, stored);
-    if (editSteps_.RecordSecondEdit(stepName, CurrentSecond, stored))
-        ShowHistory(History, Undo1, Redo1);
-}
-
-void TMainForm::RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
-                                  std::optional<scene::FileState> fileBefore) {
-    std::optional<scene::FileState> fileAfter;
-    if (fileBefore)
-        fileAfter = CurrentFile();
-    if (History.Record(stepName, second, 0, before.Bytes(), Buffer.Bytes(), std::move(fileBefore),
-                       std::move(fileAfter)))
-        ShowHistory(History, Undo1, Redo1);
-}
-
-scene::FileState TMainForm::CurrentFile() const {
-    return {CurrentFileName.toStdString(), StatusBar1Panel->text().toStdString()};
-}
-
-void TMainForm::Undo1Click() {
-    if (!History.CanUndo())
-        return;
-    PopulateBuffer();
-    ShowStep(History.Undo(Buffer));
-}
-
-void TMainForm::Redo1Click() {
-    if (!History.CanRedo())
-        return;
-    PopulateBuffer();
-    ShowStep(History.Redo(Buffer));
-}
-
-void TMainForm::ShowStep(const scene::StepOutcome &outcome) {
-    CurrentSecond = outcome.second;
-    ShowSecond();
-    if (outcome.file) {
-        CurrentFileName = QString::fromStdString(outcome.file->fileName);
-        SetStatusText(QString::fromStdString(outcome.file->statusText));
-    }
-    ShowHistory(History, Undo1, Redo1);
-}
-
 void TMainForm::Delay(int milliseconds) { WaitInEventLoop(milliseconds); }
-
-void TMainForm::SpotClick(QObject *sender) {
-    auto *spot = static_cast<SpotPanel *>(sender);
-    const QChar row = spot->objectName().at(3);
-    if (row != QLatin1Char('3') && row != QLatin1Char('4')) {
-        spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
-        RecordSecondEdit(steps::ClickStep);
-        return;
-    }
-    auto *LevelForm = new TLevelForm(this);
-    LevelForm->LevelTrackBar->setValue(spot->Tag());
-    if (LevelForm->exec() == QDialog::Accepted)
-        spot->SetTag(LevelForm->LevelTrackBar->value());
-    spot->SetHint(QString::number(spot->Tag()));
-    if (spot->Tag() <= 0) {
-        spot->SetColor(look::White);
-        spot->SetCaption(QString());
-    } else {
-        spot->SetColor(look::Yellow);
-        spot->SetCaption(spot->Hint());
-    }
-    LevelForm->deleteLater();
-    RecordSecondEdit(steps::LevelStep);
-}
-
-void TMainForm::SpotMove(QObject *sender, Qt::MouseButtons buttons) {
-    if (!(buttons & Qt::LeftButton))
-        return;
-    static_cast<SpotPanel *>(sender)->SetColor(look::Blue);
-    RecordSecondEdit(steps::DragStep);
-    // Moves that arrive during the wait still colour their spot but start no
-    // wait of their own: waits never nest.
-    if (waitingAfterMove_)
-        return;
-    waitingAfterMove_ = true;
-    Delay(SpotMoveWait);
-    waitingAfterMove_ = false;
-}
-
-SpotPanel *TMainForm::SpotAt(QPoint globalPosition) const {
-    return qobject_cast<SpotPanel *>(childAt(mapFromGlobal(globalPosition)));
-}
-
-void TMainForm::SpotPopup(QPoint globalPosition) {
-    if (!SpotAt(globalPosition))
-        return;
-    popupPoint_ = globalPosition;
-    PopupMenu1->popup(globalPosition);
-}
-
-void TMainForm::SetRow(bool selected) {
-    const SpotPanel *spot = SpotAt(popupPoint_);
-    if (!spot)
-        return;
-    const QChar digit = spot->objectName().at(3);
-    for (int row = 1; row <= scene::OutputCount; ++row) {
-        if (digit != QChar(u'0' + row))
-            continue;
-        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-            auto *target = static_cast<SpotPanel *>(FindComponent(SpotName(row, slot)));
-            if (!scene::IsLevelOutput(row)) {
-                target->AssignColor(selected ? look::Blue : look::White);
-                continue;
-            }
-            const QString text = selected ? QStringLiteral("127") : QString();
-            target->AssignColor(selected ? look::Yellow : look::White);
-            target->SetHint(text);
-            target->AssignCaption(text);
-            target->SetTag(selected ? 127 : 0);
-        }
-        OutPanel[row - 1]->update();
-    }
-    RecordSecondEdit(selected ? steps::SelectAllStep : steps::DeselectAllStep);
-}
-
-void TMainForm::urnoutputONforentiresecond1Click() { SetRow(true); }
-
-void TMainForm::DeselectAll1Click() { SetRow(false); }
-
-void TMainForm::ShowFileError(const scene::SceneFileError &error) {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(error.what()) + QLatin1Char('.'),
-                    QMessageBox::Ok, this);
-    box.exec();
-}
-
-bool TMainForm::WriteBufferTo(const QString &path) {
-    try {
-        scene::WriteSceneFile(QFile::encodeName(path).toStdString(), Buffer);
-        return true;
-    } catch (const scene::SceneFileError &error) {
-        ShowFileError(error);
-        return false;
-    }
-}
-
-void TMainForm::SetStatusText(const QString &text) {
-    StatusBar1Panel->setText(text);
-    StatusBar1Panel->setAccessibleName(QStringLiteral("Current file: ") +
-                                       (text.isEmpty() ? QStringLiteral("none") : text));
-}
-
-void TMainForm::Load1Click() {
-    QString path;
-    if (!OpenDialog1->Run(path))
-        return;
-    editSteps_.SceneAsStored(Buffer, CurrentSecond, sceneBefore_);
-    try {
-        scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
-    } catch (const scene::SceneFileError &error) {
-        ShowFileError(error);
-        return;
-    }
-    const scene::FileState fileBefore = CurrentFile();
-    CurrentSecond = 1;
-    ShowSecond();
-    CurrentFileName = path;
-    SetStatusText(path);
-    RecordSceneChange(steps::LoadStep, sceneBefore_, 1, fileBefore);
-}
-
-void TMainForm::Save1Click() {
-    if (CurrentFileName.isEmpty()) {
-        SaveAs1Click();
-        return;
-    }
-    PopulateBuffer();
-    if (WriteBufferTo(CurrentFileName))
-        SetStatusText(CurrentFileName);
-}
-
-void TMainForm::SaveAs1Click() {
-    PopulateBuffer();
-    QString path;
-    if (!SaveDialog1->Run(path) || !WriteBufferTo(path))
-        return;
-    CurrentFileName = path;
-    SetStatusText(path);
-    History.FileChanged(CurrentFile());
-}
-
-void TMainForm::N2Click() {
-    editSteps_.SceneAsStored(Buffer, CurrentSecond, sceneBefore_);
-    const scene::FileState fileBefore = CurrentFile();
-    Buffer.Clear();
-    CurrentSecond = 1;
-    ShowSecond();
-    CurrentFileName.clear();
-    SetStatusText(QString());
-    RecordSceneChange(steps::NewStep, sceneBefore_, 1, fileBefore);
-}
-
-void TMainForm::Exit1Click() {
-    // Taken up by the event loop once this handler has returned.
-    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
-}
-
-void TMainForm::About1Click() {
-    TAboutForm AboutForm(this);
-    AboutForm.VersionLabel->setText(Version);
-    AboutForm.exec();
-}

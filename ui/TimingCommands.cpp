@@ -120,24 +120,17 @@ void TMainForm::UseTimingMarks(std::vector<scene::TimingMark> marks) {
 }
 
 void TMainForm::TimingMarksChanged() {
-    // Each marked frame once, with what a screen reader hears of it: the
-    // label of the first of its marks, in the file's order, that has one.
-    std::vector<std::pair<int, const std::string *>> inSeconds;
+    markedFrames_ = scene::MarkedFrames(TimingMarks);
+    // What a screen reader hears of each marked frame: the label of the first
+    // of its marks, in the file's order, that has one.
+    markedFrameLabels_.assign(markedFrames_.size(), std::string());
     for (const scene::TimingMark &mark : TimingMarks)
-        if (scene::IsFrameOfASecond(mark.frame))
-            inSeconds.emplace_back(int(mark.frame), &mark.label);
-    std::stable_sort(inSeconds.begin(), inSeconds.end(),
-                     [](const auto &left, const auto &right) { return left.first < right.first; });
-    markedFrames_.clear();
-    markedFrameLabels_.clear();
-    for (const auto &[frame, label] : inSeconds) {
-        if (markedFrames_.empty() || markedFrames_.back() != frame) {
-            markedFrames_.push_back(frame);
-            markedFrameLabels_.push_back(*label);
-        } else if (markedFrameLabels_.back().empty()) {
-            markedFrameLabels_.back() = *label;
+        if (!mark.label.empty() && scene::IsFrameOfASecond(mark.frame)) {
+            const auto frame = std::lower_bound(markedFrames_.begin(), markedFrames_.end(), int(mark.frame));
+            std::string &label = markedFrameLabels_[std::size_t(frame - markedFrames_.begin())];
+            if (label.empty())
+                label = mark.label;
         }
-    }
 
     const bool anyInSeconds = !markedFrames_.empty();
     for (QAction *item : {NextTimingMark1, PreviousTimingMark1, PulseAtTimingMarks1})

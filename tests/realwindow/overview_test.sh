@@ -13,20 +13,6 @@ strip_y=$((grid_top + 313 + 25))
 display() { "$PROBE" fingerprint $((X + 129 + 694)) $((grid_top + 257)) 51 20; }
 display_is() { [ "$(display)" = "$1" ]; }
 
-go_to_second() {
-  xdotool windowfocus --sync "$window"
-  xdotool key ctrl+g
-  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Go to Second$' | head -1) || true
-  [ -n "$dialog" ] || fail "the Go to Second dialog did not appear"
-  sleep 0.3
-  xdotool windowfocus --sync "$dialog"
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  wait_until 5 only_main_window || fail "the Go to Second dialog did not close"
-  xdotool windowfocus --sync "$window"
-  sleep 0.3
-}
-
 step="a show of 240 seconds: output 1 on in second 200"
 go_to_second 200
 click_spot 1 1

@@ -82,6 +82,38 @@ expect_bytes() {
 blank_scene() { head -c 131072 /dev/zero >"$1"; }
 put() { printf "\\x$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 
+# wait_for_dialog TITLE: waits for the dialog and gives it the focus, as a
+# desktop gives a new dialog; sets dialog.
+wait_for_dialog() {
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -1) || true
+  [ -n "$dialog" ] || fail "the dialog $1 did not appear"
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.5
+}
+
+# go_to_second N: Edit > Go to Second by Ctrl+G, N typed and Enter.
+go_to_second() {
+  xdotool windowfocus --sync "$window"
+  xdotool key ctrl+g
+  wait_for_dialog '^Go to Second$'
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  wait_until 5 only_main_window || fail "the Go to Second dialog did not close"
+  xdotool windowfocus --sync "$window"
+  sleep 0.3
+}
+
+# save_as PATH: File > Save As, the path typed into the dialog and Enter.
+save_as() {
+  xdotool windowfocus --sync "$window"
+  file_menu a
+  wait_for_dialog 'Save'
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  wait_until 5 test -f "$1" || fail "nothing was saved to $1"
+}
+
 exit_editor() {
   file_menu e
   wait_until 5 bash -c "! kill -0 $editor_pid 2>/dev/null" || fail "Exit did not end the editor"

@@ -55,14 +55,7 @@ sleep 0.5
 
 step="saving the scrolled edits"
 saved="$work/scrolled.bin"
-file_menu s
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name 'Save' | head -1) || true
-[ -n "$dialog" ] || fail "the save dialog did not appear"
-sleep 1
-xdotool key ctrl+a
-xdotool type --delay 20 "$saved"
-xdotool key Return
-wait_until 5 test -f "$saved" || fail "nothing was saved"
+save_as "$saved"
 # One frame holds it all: output 1 on (0x01) and the end of the scene (0x0c).
 non_zero=$(od -An -v -tx1 "$saved" | tr -s ' ' '\n' | grep -v '^$' | grep -vx 00 | tr '\n' ' ')
 [ "$non_zero" = "0d " ] || fail "the saved scene holds the non-zero bytes '$non_zero', not one 0d"
@@ -73,10 +66,7 @@ wait_until 5 bash -c "xdotool getwindowgeometry --shell $window | grep -qx WIDTH
 display_before=$("$PROBE" fingerprint $((X + 129 + 694)) $((grid_top + 257)) 51 20)
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+g
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Go to Second$' | head -1) || true
-[ -n "$dialog" ] || fail "the Go to Second dialog did not appear"
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
+wait_for_dialog '^Go to Second$'
 xdotool type --delay 40 "1456"
 xdotool key Return
 sleep 0.5

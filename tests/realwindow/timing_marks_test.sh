@@ -11,32 +11,6 @@ source "$(dirname "$0")/session.sh"
 green=0,128,0
 display() { "$PROBE" fingerprint $((X + 129 + 694)) $((grid_top + 257)) 51 20; }
 display_is() { [ "$(display)" = "$1" ]; }
-# wait_for_dialog TITLE: waits for it and gives it the focus, as a desktop does.
-wait_for_dialog() {
-  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -1) || true
-  [ -n "$dialog" ] || fail "the dialog $1 did not appear"
-  xdotool windowfocus --sync "$dialog"
-  sleep 0.5
-}
-go_to_second() {
-  xdotool windowfocus --sync "$window"
-  xdotool key ctrl+g
-  wait_for_dialog '^Go to Second$'
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  wait_until 5 only_main_window || fail "the Go to Second dialog did not close"
-  sleep 0.3
-}
-save_as() {
-  xdotool windowfocus --sync "$window"
-  file_menu a
-  wait_for_dialog 'Save'
-  xdotool key ctrl+a
-  xdotool type --delay 10 "$1"
-  xdotool key Return
-  wait_until 5 test -f "$1" || fail "nothing was saved to $1"
-}
-
 step="the second display of seconds 2, 40 and 1"
 go_to_second 2
 second_2=$(display)

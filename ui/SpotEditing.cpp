@@ -1,0 +1,92 @@
+// Editing the visible second's spots: a click, a level from the brightness
+// dialog, a move with the left button held, and Select All and Deselect
+// All of a row from the spots' pop-up menu. Each changes only the spots and
+// is one step of the history.
+#include "MainUnit.h"
+
+#include "BevelPanel.h"
+#include "EditSteps.h"
+#include "LevelUnit.h"
+#include "SpotPanel.h"
+#include "WindowLook.h"
+
+#include <QMenu>
+#include <QSlider>
+
+void TMainForm::SpotClick(QObject *sender) {
+    auto *spot = static_cast<SpotPanel *>(sender);
+    const QChar row = spot->objectName().at(3);
+    if (row != QLatin1Char('3') && row != QLatin1Char('4')) {
+        spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
+        RecordSecondEdit(steps::ClickStep);
+        return;
+    }
+    auto *LevelForm = new TLevelForm(this);
+    LevelForm->LevelTrackBar->setValue(spot->Tag());
+    if (LevelForm->exec() == QDialog::Accepted)
+        spot->SetTag(LevelForm->LevelTrackBar->value());
+    spot->SetHint(QString::number(spot->Tag()));
+    if (spot->Tag() <= 0) {
+        spot->SetColor(look::White);
+        spot->SetCaption(QString());
+    } else {
+        spot->SetColor(look::Yellow);
+        spot->SetCaption(spot->Hint());
+    }
+    LevelForm->deleteLater();
+    RecordSecondEdit(steps::LevelStep);
+}
+
+void TMainForm::SpotMove(QObject *sender, Qt::MouseButtons buttons) {
+    if (!(buttons & Qt::LeftButton))
+        return;
+    static_cast<SpotPanel *>(sender)->SetColor(look::Blue);
+    RecordSecondEdit(steps::DragStep);
+    // Moves that arrive during the wait still colour their spot but start no
+    // wait of their own: waits never nest.
+    if (waitingAfterMove_)
+        return;
+    waitingAfterMove_ = true;
+    Delay(SpotMoveWait);
+    waitingAfterMove_ = false;
+}
+
+SpotPanel *TMainForm::SpotAt(QPoint globalPosition) const {
+    return qobject_cast<SpotPanel *>(childAt(mapFromGlobal(globalPosition)));
+}
+
+void TMainForm::SpotPopup(QPoint globalPosition) {
+    if (!SpotAt(globalPosition))
+        return;
+    popupPoint_ = globalPosition;
+    PopupMenu1->popup(globalPosition);
+}
+
+void TMainForm::SetRow(bool selected) {
+    const SpotPanel *spot = SpotAt(popupPoint_);
+    if (!spot)
+        return;
+    const QChar digit = spot->objectName().at(3);
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        if (digit != QChar(u'0' + row))
+            continue;
+        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+            auto *target = spots_[row - 1][slot - 1];
+            if (!scene::IsLevelOutput(row)) {
+                target->AssignColor(selected ? look::Blue : look::White);
+                continue;
+            }
+            const QString text = selected ? QStringLiteral("127") : QString();
+            target->AssignColor(selected ? look::Yellow : look::White);
+            target->SetHint(text);
+            target->AssignCaption(text);
+            target->SetTag(selected ? 127 : 0);
+        }
+        OutPanel[row - 1]->update();
+    }
+    RecordSecondEdit(selected ? steps::SelectAllStep : steps::DeselectAllStep);
+}
+
+void TMainForm::urnoutputONforentiresecond1Click() { SetRow(true); }
+
+void TMainForm::DeselectAll1Click() { SetRow(false); }
