@@ -68,7 +68,7 @@ int main(int argc, char *argv[]) {
     scene.Frame(2).OutputBits = 0x04;
     for (const auto format : {scene::TextFormat::Csv, scene::TextFormat::Json}) {
         std::ostringstream text;
-        scene::ExportText(scene, text, {format, false});
+        scene::ExportText(scene, text, {format, false, {}});
         writeText(format == scene::TextFormat::Csv ? "export.csv" : "export.json", text.str());
     }
     writeText("by-hand.csv", "\xEF\xBB\xBFsecond,slot,out3,end\r\n\"3\",5,127,1\r\n1,2,,0\r\n");

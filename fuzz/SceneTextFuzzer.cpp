@@ -25,7 +25,7 @@ void Check(bool condition, const char *what) {
 void CheckRoundTrips(const scene::FrameBuffer &scene) {
     for (const auto format : {scene::TextFormat::Csv, scene::TextFormat::Json}) {
         std::ostringstream text;
-        scene::ExportText(scene, text, {format, false});
+        scene::ExportText(scene, text, {format, false, {}});
         scene::FrameBuffer back;
         scene::ImportText(text.str(), format, back);
         Check(back == scene, format == scene::TextFormat::Csv ? "csv export and import" : "json export and import");

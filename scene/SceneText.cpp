@@ -1,5 +1,7 @@
 #include "SceneText.h"
 
+#include "SmallNumbers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -75,33 +77,6 @@ int NextFrameInUse(std::span<const std::uint8_t, BufferBytes> bytes, int frame) 
         ++at;
     return at < bytes.size() ? std::max(frame, int(at / sizeof(FrameRecord)) + 1) : FrameCount + 1;
 }
-
-// The decimal text of every number below 1000 in four bytes, the last one
-// holding its length: the values of a frame other than its number and
-// second are written with one copy, not with branches on how many digits
-// they have, which levels of every length keep sending the wrong way.
-class SmallNumbers final {
-public:
-    static constexpr unsigned Count = 1000;
-
-    constexpr SmallNumbers() : text_{} {
-        for (unsigned value = 0; value < Count; ++value) {
-            std::array<char, 4> &entry = text_[value];
-            const unsigned length = value < 10 ? 1 : value < 100 ? 2 : 3;
-            for (unsigned digit = 0, rest = value; digit < length; ++digit, rest /= 10)
-                entry[length - 1 - digit] = char('0' + rest % 10);
-            entry[3] = char(length);
-        }
-    }
-    // Copies four bytes; the number's own are the first Length(value).
-    const char *Text(unsigned value) const { return text_[value].data(); }
-    unsigned Length(unsigned value) const { return unsigned(text_[value][3]); }
-
-private:
-    std::array<std::array<char, 4>, Count> text_;
-};
-
-constexpr SmallNumbers smallNumbers;
 
 // Text for a stream, formatted straight into one block that goes to the
 // stream whenever it might not hold another record: no stream call, and no
@@ -942,6 +917,10 @@ void ImportJson(std::string_view text, SceneBuilder &builder) {
 } // namespace
 
 void ExportText(const FrameBuffer &scene, std::ostream &out, const ExportOptions &options) {
+    if (const auto &seconds = options.seconds;
+        seconds && !(1 <= seconds->first && seconds->first <= seconds->last && seconds->last <= LastSecond))
+        throw std::out_of_range("seconds " + std::to_string(seconds->first) + " to " + std::to_string(seconds->last) +
+                                " are not a span within 1 to " + std::to_string(LastSecond));
     const bool csv = options.format == TextFormat::Csv;
     TextWriter text(out);
     if (csv)
@@ -950,8 +929,10 @@ void ExportText(const FrameBuffer &scene, std::ostream &out, const ExportOptions
         text.Put("{\"frames\": [");
     bool first = true;
     const auto bytes = scene.Bytes();
-    for (int frame = 1; frame <= FrameCount; ++frame) {
-        if (!options.allFrames && (frame = NextFrameInUse(bytes, frame)) > FrameCount)
+    const bool everyFrame = options.allFrames || options.seconds;
+    const int lastFrame = options.seconds ? FrameOf(options.seconds->last, SlotsPerSecond) : FrameCount;
+    for (int frame = options.seconds ? FrameOf(options.seconds->first, 1) : 1; frame <= lastFrame; ++frame) {
+        if (!everyFrame && (frame = NextFrameInUse(bytes, frame)) > lastFrame)
             break;
         text.MakeRoomForARecord();
         const Fields fields = FieldsOf(scene.Frame(frame), frame);

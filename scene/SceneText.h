@@ -3,6 +3,7 @@
 #include "FrameBuffer.h"
 
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,11 +17,21 @@ namespace scene {
 // export gives back every byte of the frames.
 enum class TextFormat { Csv, Json };
 
+// Seconds first through last.
+struct SecondSpan {
+    int first = 1;
+    int last = 1;
+};
+
 struct ExportOptions {
     TextFormat format = TextFormat::Csv;
     bool allFrames = false; // otherwise only the frames that hold anything
+    // Only the frames of these seconds, every one of them whatever allFrames
+    // says: whole seconds are what the clipboard text of seconds needs.
+    std::optional<SecondSpan> seconds;
 };
 
+// Throws std::out_of_range when the seconds are not 1 <= first <= last <= LastSecond.
 void ExportText(const FrameBuffer &scene, std::ostream &out, const ExportOptions &options);
 
 // Bad text: where it is and what was expected there.

@@ -9,13 +9,14 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace scene {
 namespace {
 
 std::string Exported(const FrameBuffer &scene, TextFormat format, bool all) {
     std::ostringstream out;
-    ExportText(scene, out, {format, all});
+    ExportText(scene, out, {format, all, {}});
     return out.str();
 }
 
@@ -99,6 +100,53 @@ TEST(SceneTextTest, ColumnsAPersonCanRead) {
     EXPECT_EQ(std::count(every.begin(), every.end(), '\n'), 1 + FrameCount);
     EXPECT_NE(every.find("\n29,,,0,0,0,0,0,0,0,0,0,\n30,1,1,0,"), std::string::npos);
     EXPECT_TRUE(every.ends_with("\n43690,,,0,0,0,0,0,0,0,0,0,\n"));
+}
+
+struct SecondsExportCase {
+    const char *name;
+    int first;
+    int last;
+    friend void PrintTo(const SecondsExportCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class SecondsExportTest : public testing::TestWithParam<SecondsExportCase> {};
+
+// Whole seconds, empty frames among them, and nothing of the frames around
+// them: imported again, the text gives back every byte of those seconds.
+TEST_P(SecondsExportTest, WritesEveryFrameOfThoseSecondsAndNoOther) {
+    const auto [name, first, last] = GetParam();
+    FrameBuffer scene;
+    for (int frame = 1; frame <= FrameCount; ++frame)
+        scene.Frame(frame) = {std::uint8_t(frame), std::uint8_t(frame * 7), std::uint8_t(255 - frame)};
+    scene.Frame(FrameOf(first, 2)) = {};
+    FrameBuffer expected;
+    for (int frame = FrameOf(first, 1); frame <= FrameOf(last, SlotsPerSecond); ++frame)
+        expected.Frame(frame) = scene.Frame(frame);
+    for (const TextFormat format : {TextFormat::Csv, TextFormat::Json}) {
+        std::ostringstream out;
+        ExportText(scene, out, {format, false, SecondSpan{first, last}});
+        const std::string text = out.str();
+        const auto records = format == TextFormat::Csv ? std::count(text.begin(), text.end(), '\n') - 1
+                                                       : std::count(text.begin(), text.end(), '{') - 1;
+        EXPECT_EQ(records, (last - first + 1) * SlotsPerSecond) << (format == TextFormat::Csv ? "csv" : "json");
+        EXPECT_TRUE(*Imported(text, format) == expected) << (format == TextFormat::Csv ? "csv" : "json");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, SecondsExportTest,
+                         testing::Values(SecondsExportCase{"FirstSecond", 1, 1}, SecondsExportCase{"OneSecond", 3, 3},
+                                         SecondsExportCase{"LastSecond", LastSecond, LastSecond},
+                                         SecondsExportCase{"SeveralSeconds", 5, 9},
+                                         SecondsExportCase{"EverySecond", 1, LastSecond}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SecondsExportTest, RefusesSecondsOutsideTheScene) {
+    for (const SecondSpan span : {SecondSpan{0, 1}, SecondSpan{5, 4}, SecondSpan{1, LastSecond + 1}}) {
+        std::ostringstream out;
+        EXPECT_THROW(ExportText(FrameBuffer(), out, {TextFormat::Csv, false, span}), std::out_of_range)
+            << span.first << " to " << span.last;
+        EXPECT_TRUE(out.str().empty());
+    }
 }
 
 // What a spreadsheet or a script may write, beyond what export writes.

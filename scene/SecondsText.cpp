@@ -1,0 +1,458 @@
+#include "SecondsText.h"
+
+#include "SmallNumbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace scene {
+namespace {
+
+void RequireSeconds(int first, int last) {
+    if (first < 1 || first > last || last > LastSecond)
+        throw std::out_of_range("seconds " + std::to_string(first) + " to " + std::to_string(last) +
+                                " are not a span within 1 to " + std::to_string(LastSecond));
+}
+
+// What a column of the text holds; the others are read past.
+enum Role : std::uint8_t { Slot, Out1, Out8 = Out1 + OutputCount - 1, Second, RoleCount, Ignored = RoleCount };
+
+constexpr std::array<std::string_view, RoleCount> RoleNames{"slot", "out1", "out2", "out3", "out4",
+                                                            "out5", "out6", "out7", "out8", "second"};
+
+constexpr int HighestLevel = 255;
+
+// ---- Writing ----
+
+// Room for the header, and for any line with the bytes a copy of four or
+// eight writes past its own: a line is at most 28 bytes, a second of four
+// digits, a slot of two, six switches and two levels of three, their
+// separators and the line end.
+constexpr std::size_t HeaderRoom = 64;
+constexpr std::size_t LineRoom = 32;
+
+char *Put(char *at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// Writes four bytes, keeps the number's own.
+char *PutSmallNumber(char *at, unsigned value) {
+    std::memcpy(at, smallNumbers.Text(value), 4);
+    return at + smallNumbers.Length(value);
+}
+
+// ---- Reading ----
+
+// Any larger number reads as this one, beyond what every column takes, so
+// that no number of digits overflows.
+constexpr int LargeNumber = 100000;
+
+// The value of text that is a whole number, digits only, or -1.
+int ValueOf(std::string_view text) {
+    if (text.empty())
+        return -1;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = std::min(value * 10 + (c - '0'), LargeNumber);
+    }
+    return value;
+}
+
+// A cell without the spaces around it, and without its quotes when it has
+// them. A quote inside stays doubled: no number and no column's name holds
+// one, so such a cell is never read as either.
+struct Cell {
+    std::string_view text;
+    bool quoted = false;
+    int number = -1; // ValueOf(text)
+
+    bool Empty() const { return text.empty(); }
+};
+
+// The role of each column, by its place in a line.
+struct Columns {
+    std::vector<Role> roles;
+    bool seconds = false; // a column names each line's second
+};
+
+// The cells of a line that matter, kept by role; the cells of other
+// columns all pass through the one after them.
+struct Line {
+    std::array<Cell, RoleCount + 1> cells{};
+    std::size_t count = 0; // of all its cells
+    bool blank = true;     // nothing but spaces and separators
+};
+
+// What follows a cell.
+enum class CellEnd { Separator, Line, Text, Broken };
+
+// The cells of the text one after the other, in one pass over it: a quoted
+// cell is closed by the next lone quote, which may lie lines further on.
+class CellReader final {
+public:
+    CellReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
+
+    bool AtEnd() const { return at_ == text_.size(); }
+    void Restart() { at_ = 0; }
+
+    CellEnd Next(Cell &cell) {
+        SkipSpaces();
+        if (at_ < text_.size() && text_[at_] == '"')
+            return NextQuoted(cell);
+        const std::size_t start = at_;
+        while (at_ < text_.size() && text_[at_] != separator_ && text_[at_] != '\n')
+            ++at_;
+        std::size_t end = at_;
+        const CellEnd ending = Ending();
+        if (ending != CellEnd::Separator && end > start && text_[end - 1] == '\r')
+            --end;
+        while (end > start && text_[end - 1] == ' ')
+            --end;
+        const std::string_view text = text_.substr(start, end - start);
+        cell = {text, false, ValueOf(text)};
+        return ending;
+    }
+
+    // Reads the next line into line, each cell straight into its place;
+    // false when the text breaks off in it. A line with fewer cells than
+    // the columns leaves cells of an earlier one in place, so it is good
+    // only to be refused.
+    bool NextLine(const Columns &columns, Line &line) {
+        // Most cells are a short number and nothing else, read here in one
+        // pass over them. The place in the text and in the line are held in
+        // locals, which stores to the cells cannot touch, so that they stay
+        // in registers. Nine digits cannot overflow.
+        const char *const begin = text_.data();
+        const char *const end = begin + text_.size();
+        const char *at = begin + at_;
+        const Role *const roles = columns.roles.data();
+        const std::size_t width = columns.roles.size();
+        const char separator = separator_;
+        std::size_t count = 0;
+        bool blank = true;
+        for (;;) {
+            Cell &cell = line.cells[count < width ? roles[count] : Ignored];
+            ++count;
+            const char *digit = at;
+            std::uint32_t value = 0;
+            for (; digit != end && *digit >= '0' && *digit <= '9'; ++digit)
+                value = value * 10 + std::uint32_t(*digit - '0');
+            const std::size_t length = std::size_t(digit - at);
+            CellEnd ending;
+            if (length > 0 && length <= 9 && (digit == end || *digit == separator || *digit == '\n')) {
+                cell = {std::string_view(at, length), false, int(std::min(value, std::uint32_t(LargeNumber)))};
+                blank = false;
+                at = digit == end ? end : digit + 1;
+                ending = digit == end ? CellEnd::Text : *digit == separator ? CellEnd::Separator : CellEnd::Line;
+            } else {
+                at_ = std::size_t(at - begin);
+                ending = Next(cell);
+                if (ending == CellEnd::Broken)
+                    return false;
+                at = begin + at_;
+                blank = blank && !cell.quoted && cell.Empty();
+            }
+            if (ending != CellEnd::Separator) {
+                at_ = std::size_t(at - begin);
+                line.count = count;
+                line.blank = blank;
+                return true;
+            }
+        }
+    }
+
+private:
+    void SkipSpaces() {
+        while (at_ < text_.size() && text_[at_] == ' ')
+            ++at_;
+    }
+
+    CellEnd NextQuoted(Cell &cell) {
+        const std::size_t start = ++at_;
+        std::size_t close;
+        while ((close = text_.find('"', at_)) != std::string_view::npos && close + 1 < text_.size() &&
+               text_[close + 1] == '"')
+            at_ = close + 2;
+        if (close == std::string_view::npos)
+            return CellEnd::Broken;
+        const std::string_view text = text_.substr(start, close - start);
+        cell = {text, true, ValueOf(text)};
+        at_ = close + 1;
+        SkipSpaces();
+        if (at_ < text_.size() && text_[at_] == '\r' && (at_ + 1 == text_.size() || text_[at_ + 1] == '\n'))
+            ++at_;
+        if (at_ < text_.size() && text_[at_] != separator_ && text_[at_] != '\n')
+            return CellEnd::Broken;
+        return Ending();
+    }
+
+    // Steps over the separator or line end at the reader's place.
+    CellEnd Ending() {
+        if (at_ == text_.size())
+            return CellEnd::Text;
+        return text_[at_++] == separator_ ? CellEnd::Separator : CellEnd::Line;
+    }
+
+    std::string_view text_;
+    char separator_;
+    std::size_t at_ = 0;
+};
+
+char SeparatorOf(std::string_view text) {
+    const std::string_view firstLine = text.substr(0, text.find('\n'));
+    if (firstLine.find('\t') != std::string_view::npos)
+        return '\t';
+    if (firstLine.find(';') != std::string_view::npos && firstLine.find(',') == std::string_view::npos)
+        return ';';
+    return ',';
+}
+
+// A whole number from 0 to highest, or nothing.
+std::optional<int> Number(const Cell &cell, int highest) {
+    return cell.number >= 0 && cell.number <= highest ? std::optional<int>(cell.number) : std::nullopt;
+}
+
+Role RoleNamed(const Cell &cell) {
+    const auto same = [&](std::string_view name) {
+        return std::equal(cell.text.begin(), cell.text.end(), name.begin(), name.end(),
+                          [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
+    };
+    const auto found = std::find_if(RoleNames.begin(), RoleNames.end(), same);
+    return found == RoleNames.end() ? Ignored : Role(found - RoleNames.begin());
+}
+
+// Those of text without a header: slot and out1 to out8 in that order.
+Columns PlainColumns() {
+    Columns columns;
+    for (int role = Slot; role <= Out8; ++role)
+        columns.roles.push_back(Role(role));
+    return columns;
+}
+
+// The columns a header names: each of slot and out1 to out8 once, second
+// at most once. Nothing when the header lacks one or names one twice, or
+// when the text breaks off in it.
+std::optional<Columns> ColumnsOfHeader(CellReader &reader) {
+    Columns columns;
+    std::array<bool, RoleCount> named{};
+    for (Cell cell;;) {
+        const CellEnd end = reader.Next(cell);
+        if (end == CellEnd::Broken)
+            return std::nullopt;
+        const Role role = RoleNamed(cell);
+        if (role != Ignored && std::exchange(named[role], true))
+            return std::nullopt;
+        columns.roles.push_back(role);
+        if (end != CellEnd::Separator)
+            break;
+    }
+    if (std::find(named.begin(), named.begin() + Second, false) != named.begin() + Second)
+        return std::nullopt;
+    columns.seconds = named[Second];
+    return columns;
+}
+
+// The frame a line gives: slot and outputs. Nothing when a cell holds no
+// value its column takes.
+std::optional<std::pair<int, FrameRecord>> FrameOfLine(const Line &line) {
+    const auto slot = Number(line.cells[Slot], SlotsPerSecond);
+    if (!slot || *slot < 1)
+        return std::nullopt;
+    FrameRecord record{};
+    for (int output = 1; output <= OutputCount; ++output) {
+        const Cell &cell = line.cells[Out1 + output - 1];
+        int value = cell.number;
+        // No number (-1) compares above every highest value too.
+        if (unsigned(value) > unsigned(IsLevelOutput(output) ? HighestLevel : 1)) {
+            if (!cell.Empty())
+                return std::nullopt;
+            value = 0;
+        }
+        if (IsLevelOutput(output))
+            (output == 3 ? record.Out3Level : record.Out4Level) = static_cast<std::uint8_t>(value);
+        else
+            record.OutputBits |= static_cast<std::uint8_t>(SwitchMask(output) * value);
+    }
+    return std::pair{*slot, record};
+}
+
+// The seconds of the text as its lines give them, in any order.
+class BlockBuilder final {
+public:
+    BlockBuilder() : indexOf_(LastSecond + 1, -1) {}
+
+    // False for a slot given twice.
+    bool Add(int second, int slot, const FrameRecord &record) {
+        int &index = indexOf_[std::size_t(second)];
+        if (index < 0) {
+            index = int(collected_.size());
+            collected_.emplace_back();
+        }
+        Collected &collected = collected_[std::size_t(index)];
+        const std::uint32_t bit = std::uint32_t(1) << (slot - 1);
+        if (collected.slots & bit)
+            return false;
+        collected.slots |= bit;
+        collected.frames[std::size_t(slot - 1)] = record;
+        return true;
+    }
+
+    // Nothing when no second was given or one lacks a slot.
+    std::optional<SecondsBlock> Block() const {
+        SecondsBlock block;
+        block.seconds.reserve(collected_.size());
+        int lowest = 0;
+        for (int second = 1; second <= LastSecond; ++second) {
+            const int index = indexOf_[std::size_t(second)];
+            if (index < 0)
+                continue;
+            const Collected &collected = collected_[std::size_t(index)];
+            if (collected.slots != EverySlot)
+                return std::nullopt;
+            if (lowest == 0)
+                lowest = second;
+            block.seconds.push_back({second - lowest, collected.frames});
+        }
+        if (block.seconds.empty())
+            return std::nullopt;
+        return block;
+    }
+
+private:
+    static constexpr std::uint32_t EverySlot = (std::uint32_t(1) << SlotsPerSecond) - 1;
+
+    struct Collected {
+        std::uint32_t slots = 0; // bit k - 1 for slot k
+        SecondFrames frames{};
+    };
+
+    std::vector<int> indexOf_; // in collected_, by second; -1 for seconds not given
+    std::vector<Collected> collected_;
+};
+
+// A block built by hand could name a second twice, one before the lowest
+// or one further than any scene reaches; pasting it would write where the
+// caller never meant to, part of it before a later check failed.
+void RequireAscendingFromZero(const SecondsBlock &block) {
+    for (std::size_t index = 0; index < block.seconds.size(); ++index) {
+        const int offset = block.seconds[index].offset;
+        const int least = index == 0 ? 0 : block.seconds[index - 1].offset + 1;
+        if (offset < least || offset > (index == 0 ? 0 : LastSecond - 1))
+            throw std::invalid_argument("the block's offset " + std::to_string(offset) + " at " +
+                                        std::to_string(index) + " does not ascend from 0 within " +
+                                        std::to_string(LastSecond) + " seconds");
+    }
+}
+
+} // namespace
+
+int SecondsBlock::Span() const { return seconds.empty() ? 0 : seconds.back().offset + 1; }
+
+std::string SecondsAsText(const FrameBuffer &scene, int first, int last) {
+    RequireSeconds(first, last);
+    const bool numbered = first < last;
+    std::string text(HeaderRoom + LineRoom * std::size_t(last - first + 1) * SlotsPerSecond, '\0');
+    char *at = text.data();
+    if (numbered)
+        at = Put(Put(at, RoleNames[Second]), "\t");
+    for (int role = Slot; role <= Out8; ++role)
+        at = Put(Put(at, RoleNames[std::size_t(role)]), role == Out8 ? "\n" : "\t");
+    for (int second = first; second <= last; ++second) {
+        // The second's number and its tab, copied onto each of its lines in
+        // one piece of eight bytes; nothing of it for a single second.
+        char number[8] = {};
+        std::size_t numberLength = 0;
+        if (numbered) {
+            numberLength = std::size_t(std::to_chars(number, number + 4, second).ptr - number);
+            number[numberLength++] = '\t';
+        }
+        const FrameRecord *record = &scene.Frame(FrameOf(second, 1));
+        for (unsigned slot = 1; slot <= SlotsPerSecond; ++slot, ++record) {
+            std::memcpy(at, number, sizeof number);
+            at = PutSmallNumber(at + numberLength, slot);
+            for (int output = 1; output <= OutputCount; ++output) {
+                *at++ = '\t';
+                if (IsLevelOutput(output))
+                    at = PutSmallNumber(at, output == 3 ? record->Out3Level : record->Out4Level);
+                else
+                    *at++ = (record->OutputBits & SwitchMask(output)) ? '1' : '0';
+            }
+            *at++ = '\n';
+        }
+    }
+    text.resize(std::size_t(at - text.data()));
+    return text;
+}
+
+std::optional<SecondsBlock> SecondsFromText(std::string_view text) {
+    CellReader reader(text, SeparatorOf(text));
+    // A first line that starts with a slot is a frame's, not a header. One
+    // that starts with any other number is refused either way.
+    Cell first;
+    if (reader.Next(first) == CellEnd::Broken)
+        return std::nullopt;
+    reader.Restart();
+    const auto header =
+        Number(first, SlotsPerSecond) ? std::optional<Columns>(PlainColumns()) : ColumnsOfHeader(reader);
+    if (!header)
+        return std::nullopt;
+    const Columns &columns = *header;
+
+    BlockBuilder builder;
+    bool blankBefore = false;
+    for (Line line; !reader.AtEnd();) {
+        if (!reader.NextLine(columns, line))
+            return std::nullopt;
+        if (line.blank) {
+            blankBefore = true;
+            continue;
+        }
+        if (blankBefore || line.count != columns.roles.size())
+            return std::nullopt;
+        int second = 1;
+        if (columns.seconds) {
+            if (line.cells[Second].Empty())
+                continue;
+            const auto number = Number(line.cells[Second], LastSecond);
+            if (!number || *number < 1)
+                return std::nullopt;
+            second = *number;
+        }
+        const auto frame = FrameOfLine(line);
+        if (!frame || !builder.Add(second, frame->first, frame->second))
+            return std::nullopt;
+    }
+    return builder.Block();
+}
+
+void PasteBlock(FrameBuffer &scene, int at, const SecondsBlock &block) {
+    RequireAscendingFromZero(block);
+    if (at < 1 || at > LastSecond || block.Span() > LastSecond - at + 1)
+        throw std::out_of_range("a block of " + std::to_string(block.Span()) + " seconds from second " +
+                                std::to_string(at) + " does not fit within 1 to " + std::to_string(LastSecond));
+    for (const SecondsBlock::Second &second : block.seconds)
+        PasteOutputs(scene, at + second.offset, at + second.offset, second.frames);
+}
+
+void PasteBlockRepeatedly(FrameBuffer &scene, int first, int last, const SecondsBlock &block) {
+    RequireSeconds(first, last);
+    RequireAscendingFromZero(block);
+    const int span = block.Span();
+    if (span == 0)
+        return;
+    for (int start = first; start <= last; start += span)
+        for (const SecondsBlock::Second &second : block.seconds) {
+            if (start + second.offset > last)
+                break;
+            PasteOutputs(scene, start + second.offset, start + second.offset, second.frames);
+        }
+}
+
+} // namespace scene
