@@ -150,15 +150,19 @@ struct ExportOptions {
     std::string file;
     std::string format;
     bool all = false;
+    std::string seconds; // empty: the whole scene
     std::string output = StandardStream;
 };
 
 int Export(const ExportOptions &options) {
+    scene::ExportOptions exporting{FormatNamed(options.format), options.all, std::nullopt};
+    if (!options.seconds.empty()) {
+        const auto [first, last] = RangeOption("--seconds", options.seconds);
+        exporting.seconds = scene::SecondSpan{first, last};
+    }
     scene::FrameBuffer scene;
     scene::ReadSceneImage(ReadScene(options.file).bytes, scene);
-    WriteOutput(options.output, [&](std::ostream &out) {
-        scene::ExportText(scene, out, {FormatNamed(options.format), options.all});
-    });
+    WriteOutput(options.output, [&](std::ostream &out) { scene::ExportText(scene, out, exporting); });
     return 0;
 }
 
@@ -244,9 +248,15 @@ void AddExport(CLI::App &app, Command &chosen) {
     const auto options = std::make_shared<ExportOptions>();
     CLI::App *exporting = AddCommand(app, "export", "Writes a scene as text, one record per frame",
                                      "scenetool export show.bin --format json -o show.json");
+    AddNotes(*exporting, "With --seconds the CSV, copied as it stands, pastes in the editor as those seconds.\n"
+                         "--seconds and --all cannot be given together.");
     exporting->add_option("FILE", options->file, "scene file")->required();
     exporting->add_option("--format", options->format, "csv (default) or json")->check(CLI::IsMember({"csv", "json"}));
-    exporting->add_flag("--all", options->all, "every frame, not only those that hold anything");
+    CLI::Option *all = exporting->add_flag("--all", options->all, "every frame, not only those that hold anything");
+    exporting
+        ->add_option("--seconds", options->seconds,
+                     "only the seconds S or S-E, all 30 frames of each, empty ones included")
+        ->excludes(all);
     exporting->add_option("-o,--output", options->output, "where to write the text (default: standard output)");
     RunWhenChosen(*exporting, chosen, [options] { return Export(*options); });
 }

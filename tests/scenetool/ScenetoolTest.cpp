@@ -1,5 +1,7 @@
 // scenetool as people use it: a separate process, files and pipes,
 // standard output and error, and its exit statuses.
+#include "SecondsText.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -381,6 +383,74 @@ private slots:
         QCOMPARE(imported.status, 0);
         QCOMPARE(imported.out.size(), SceneFileBytes);
         QCOMPARE(imported.out.left(FrameBytes), fixture.left(FrameBytes));
+    }
+
+    // Every frame of the seconds asked for, empty ones too, and no other, so
+    // that the CSV pastes in the editor as those seconds as it stands.
+    void exportOfSeconds_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("csv, seconds 1 to 3") << QStringList{"--seconds", "1-3"} << 1 << 3;
+        QTest::newRow("csv, an empty second") << QStringList{"--seconds", "2"} << 2 << 2;
+        QTest::newRow("csv, the last two seconds") << QStringList{"--seconds", "1454-1455"} << 1454 << 1455;
+        QTest::newRow("json, seconds 3 and 4") << QStringList{"--format", "json", "--seconds", "3-4"} << 3 << 4;
+    }
+    void exportOfSeconds() {
+        QFETCH(QStringList, options);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        const Run run = Scenetool(QStringList{"export", Write("seconds.bin", fixture)} + options);
+        QCOMPARE(run.status, 0);
+        const bool json = options.contains("json");
+        QList<int> frames;
+        if (json) {
+            for (const QJsonValue record : QJsonDocument::fromJson(run.out).object()["frames"].toArray())
+                frames.append(record.toObject()["frame"].toInt());
+        } else {
+            for (const QByteArray &line : run.out.split('\n').mid(1, run.out.count('\n') - 1))
+                frames.append(line.split(',').first().toInt());
+        }
+        QList<int> expected;
+        for (int frame = FrameOf(first, 1); frame <= FrameOf(last, 30); ++frame)
+            expected.append(frame);
+        QCOMPARE(frames, expected);
+        if (json)
+            return;
+
+        const auto block = scene::SecondsFromText(run.out.toStdString());
+        QVERIFY(block);
+        QCOMPARE(block->Span(), last - first + 1);
+        QCOMPARE(int(block->seconds.size()), last - first + 1);
+        for (const scene::SecondsBlock::Second &second : block->seconds)
+            for (int slot = 1; slot <= 30; ++slot) {
+                const scene::FrameRecord &got = second.frames[std::size_t(slot - 1)];
+                const int offset = OffsetOf(FrameOf(first + second.offset, slot));
+                // Only the outputs travel: a mark stays on the frame it is on.
+                QCOMPARE(got.OutputBits, quint8(fixture[offset] & ~0x0C));
+                QCOMPARE(got.Out3Level, quint8(fixture[offset + 1]));
+                QCOMPARE(got.Out4Level, quint8(fixture[offset + 2]));
+            }
+    }
+
+    void exportRefusesBadSeconds_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("second 0") << QStringList{"--seconds", "0-3"}
+                                  << QByteArray("scenetool: --seconds 0-3 is outside 1 to 1455\n");
+        QTest::newRow("backwards") << QStringList{"--seconds", "5-4"}
+                                   << QByteArray("scenetool: --seconds 5-4 runs backwards, expected the earlier "
+                                                 "second first, as in 4-5\n");
+        QTest::newRow("with --all") << QStringList{"--seconds", "1-2", "--all"}
+                                    << QByteArray("--all excludes --seconds\n");
+    }
+    void exportRefusesBadSeconds() {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, message);
+        const Run run = Scenetool(QStringList{"export", Write("seconds.bin", fixture)} + options);
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.error.startsWith(message), run.error.constData());
     }
 
     void importSavesAsTheEditorSaves() {
