@@ -2,9 +2,11 @@
 // lengths and contents at the edges of the file format; for the text
 // importer, exports of such scenes and text people write by hand; for the
 // label file reader, label texts as audio editors write them and as people
-// edit them.
+// edit them; for the clipboard text of seconds, blocks as the editor copies
+// them, as spreadsheets give them back and as exports of seconds.
 #include "SceneFile.h"
 #include "SceneText.h"
+#include "SecondsText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,13 +38,14 @@ std::vector<std::uint8_t> Random(std::size_t size, unsigned seed) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_seeds SCENE_FOLDER TEXT_FOLDER MARKS_FOLDER\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: make_seeds SCENE_FOLDER TEXT_FOLDER MARKS_FOLDER SECONDS_FOLDER\n");
         return 2;
     }
     const std::string folder = argv[1];
     const std::string textFolder = argv[2];
     const std::string marksFolder = argv[3];
+    const std::string secondsFolder = argv[4];
     Write(folder, "empty", {});
     Write(folder, "one-byte", {0x0C});
     Write(folder, "thirty-frames", Random(90, 1));
@@ -87,5 +90,32 @@ int main(int argc, char *argv[]) {
                "2.05    3    A label  with spaces\r\n1\t2\tA\tlabel\twith tabs\r\n999999999.999999999999\r\n");
     writeMarks("long-label.txt", "1\t2\t" + std::string(997, 'a') + "\xF0\x9F\x8E\xB5 and more\n");
     writeMarks("refused.txt", "1\t1\tfine\n2\t1.5\tends before it starts\n1e3\n");
+
+    const auto writeSeconds = [&](const std::string &name, const std::string &text) {
+        Write(secondsFolder, name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    // Every kind of frame in seconds 1 to 3: switches, levels of one to
+    // three digits, and the end-of-scene mark, which the text leaves out.
+    scene::FrameBuffer seconds;
+    const auto patterned = Random(3 * 90, 7);
+    for (int frame = scene::FrameOf(1, 1); frame <= scene::FrameOf(3, 30); ++frame) {
+        const std::size_t at = std::size_t(frame - scene::FrameOf(1, 1)) * 3;
+        seconds.Frame(frame) = {patterned[at], std::uint8_t(patterned[at + 1] % (frame % 3 == 0 ? 10 : 256)),
+                                patterned[at + 2]};
+    }
+    writeSeconds("one-second.txt", scene::SecondsAsText(seconds, 2, 2));
+    writeSeconds("three-seconds.txt", scene::SecondsAsText(seconds, 1, 3));
+    std::string gaps = "Second;Slot;Out1;Out2;Out3;Out4;Out5;Out6;Out7;Out8;Note\r\n";
+    for (const int second : {7, 4, 5})
+        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot)
+            gaps += "\"" + std::to_string(second) + "\"; " + std::to_string(slot) + ";1;;255;" +
+                    std::to_string(slot * 8) + ";0;1;;0;\"say \"\"go\"\"; then stop\"\r\n";
+    writeSeconds("gaps-semicolons-quotes.csv", gaps + "\r\n");
+    std::ostringstream exported;
+    scene::ExportText(seconds, exported, {scene::TextFormat::Csv, false, scene::SecondSpan{2, 3}});
+    writeSeconds("export-of-seconds.csv",
+                 "frame,second,slot,out1,out2,out3,out4,out5,out6,out7,out8,end,stray_mark_bit\n"
+                 "29,,,1,0,9,0,0,0,0,0,0,\n" +
+                     exported.str().substr(exported.str().find('\n') + 1));
     return 0;
 }
