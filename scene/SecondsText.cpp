@@ -339,7 +339,7 @@ private:
 
 // A block built by hand could name a second twice, one before the lowest
 // or one further than any scene reaches; pasting it would write where the
-// caller never meant to, part of it before a later check failed.
+// caller never meant to, some of it before a later check failed.
 void RequireAscendingFromZero(const SecondsBlock &block) {
     for (std::size_t index = 0; index < block.seconds.size(); ++index) {
         const int offset = block.seconds[index].offset;
