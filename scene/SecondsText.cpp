@@ -52,8 +52,11 @@ char *PutSmallNumber(char *at, unsigned value) {
 // that no number of digits overflows.
 constexpr int LargeNumber = 100000;
 
-// The value of text that is a whole number, digits only, or -1.
+// The value of text that is a whole number, digits only, or -1. Zero may
+// carry a minus sign, as spreadsheets write a negative zero.
 int ValueOf(std::string_view text) {
+    if (text.size() > 1 && text.front() == '-' && text.find_first_not_of('0', 1) == std::string_view::npos)
+        return 0;
     if (text.empty())
         return -1;
     int value = 0;

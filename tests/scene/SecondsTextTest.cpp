@@ -366,6 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"EmptyOutputsAreZero", Sheet{.emptyZeros = true}.Text(), {4, 5}},
         AcceptedCase{
             "EmptyQuotedOutputsAreZero", Sheet{.separator = ",", .quoted = true, .emptyZeros = true}.Text(), {4, 5}},
+        AcceptedCase{"NegativeZero", Sheet{}.With(4, 4, "out3", "-0").With(5, 4, "out4", "-00").Text(), {4, 5}},
         AcceptedCase{"BlankLinesAtTheEnd", Sheet{}.Text() + "\n  \n\t\t\n\n", {4, 5}},
         AcceptedCase{"Crlf", Sheet{.lineEnd = "\r\n"}.Text() + "\r\n\r\n", {4, 5}},
         AcceptedCase{"NoFinalLineEnd", WithoutFinalLineEnd(Sheet{}.Text()), {4, 5}},
@@ -427,6 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SwitchOfTwo", Two.With(5, 7, "out1", "2").Text()},
         RefusedCase{"LevelAbove255", Two.With(5, 7, "out4", "256").Text()},
         RefusedCase{"NegativeLevel", Two.With(5, 7, "out3", "-1").Text()},
+        RefusedCase{"AMinusSignAlone", Two.With(5, 4, "out3", "-").Text()},
         RefusedCase{"LevelWithAPlusSign", Two.With(5, 7, "out3", "+1").Text()},
         RefusedCase{"LevelWithADecimalPoint", Two.With(5, 7, "out3", "12.0").Text()},
         RefusedCase{"LevelWithSpacesInsideItsQuotes", Two.With(5, 7, "out3", "\" 12\"").Text()},
