@@ -49,7 +49,7 @@ void FillAlternatingSeconds(scene::FrameBuffer &buffer) {
 
 void StepToOtherSecond() {
     form->PopulateBuffer();
-    form->CurrentSecond = form->CurrentSecond == 1 ? 2 : 1;
+    form->CurrentSecond = form->SelectionAnchor = form->CurrentSecond == 1 ? 2 : 1;
     form->PopulateFrames();
 }
 
@@ -114,7 +114,7 @@ const scene::FrameBuffer &ShorterFullScene() {
 void OverviewDrawnWhole() {
     static bool shorter = false;
     shorter = !shorter;
-    form->OverviewPanel->Show(shorter ? ShorterFullScene() : FullScene(), form->CurrentSecond);
+    form->OverviewPanel->Show(shorter ? ShorterFullScene() : FullScene(), form->CurrentSecond, form->Selection());
     form->OverviewPanel->repaint();
 }
 
@@ -126,7 +126,7 @@ void OverviewAfterClick() {
         form->Buffer.Clear();
         FillAlternatingSeconds(form->Buffer);
         form->Buffer.MarkEndOfScene(200, 1);
-        form->CurrentSecond = 3;
+        form->CurrentSecond = form->SelectionAnchor = 3;
         form->PopulateFrames();
         QCoreApplication::sendPostedEvents(form, QEvent::UpdateRequest);
         return true;
@@ -150,7 +150,7 @@ void NewWithHistory() {
 void NewWithoutHistory() {
     form->Buffer = FullScene();
     form->Buffer.Clear();
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     form->PopulateFrames();
     GridRepaint();
 }
@@ -177,7 +177,7 @@ void MemmoveAndGridRepaint() {
 void InsertOrDelete() {
     static bool insert = false;
     insert = !insert;
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     if (insert)
         form->InsertSecond1Click();
     else
@@ -190,7 +190,7 @@ void InsertOrDelete() {
 // memory is new to the process, and every 4 KiB of it costs a page fault.
 void FillSceneAndHistory() {
     form->Buffer = FullScene();
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     form->PopulateFrames();
     const std::size_t stepBytes = 2 * scene::BufferBytes;
     for (std::size_t held = 0; held < scene::SceneHistory::DefaultMaxBytes + 8 * stepBytes; held += stepBytes)
@@ -211,7 +211,7 @@ void PasteThroughTheLastSecond() {
                                                    scene::FramesOfSecond(FullScene(), 2)};
     const scene::SecondFrames &pasted = seconds[first ? 0 : 1];
     first = !first;
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     form->EditScene("Paste Repeatedly",
                     [&](scene::FrameBuffer &scene) { scene::PasteOutputs(scene, 1, scene::LastSecond, pasted); });
     GridRepaint();
@@ -257,7 +257,7 @@ void PulseAtTenThousandMarks() {
     settings.level = bright ? 127 : 50;
     // The window keeps the marked frames from the import on.
     static const std::vector<int> marked = scene::MarkedFrames(form->TimingMarks);
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     form->EditScene("Pulse at Timing Marks",
                     [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
     GridRepaint();
