@@ -228,6 +228,57 @@ void FadeAcrossAllSeconds() {
     GridRepaint();
 }
 
+// Delete of seconds 1 to 1000 of a full scene: the later seconds move back
+// and the last thousand are emptied. The full scene is put back first, a
+// copy of 131 KB that the floor does not have.
+void DeleteAThousandSeconds() {
+    form->Buffer = FullScene();
+    form->SelectionAnchor = 1000;
+    form->CurrentSecond = 1;
+    form->DeleteSecond1Click();
+    GridRepaint();
+}
+
+// Seconds 1000 and 1001 differ in every spot, and a second window shows them
+// with seconds 1 to 1000 or 1001 selected: the same steps with and without
+// a long selection, each window keeping its own state between them.
+void FillSecondsAroundAThousand(TMainForm &window) {
+    window.Buffer.Clear();
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        window.Buffer.Frame(scene::FrameOf(1000, slot)) = {0xF3, 0, 90};
+        window.Buffer.Frame(scene::FrameOf(1001, slot)) = {0x00, 127, 0};
+    }
+}
+
+TMainForm *stretchingForm = nullptr;
+
+void PageDownOrUpAndRepaint() {
+    [[maybe_unused]] static const bool filled = [] {
+        FillSecondsAroundAThousand(*form);
+        form->CurrentSecond = form->SelectionAnchor = 1000;
+        form->PopulateFrames();
+        return true;
+    }();
+    if (form->CurrentSecond == 1000)
+        form->NextButtonClick();
+    else
+        form->PrevButtonClick();
+    form->repaint();
+}
+
+void ShiftPageDownOrUpAndRepaint() {
+    [[maybe_unused]] static const bool filled = [] {
+        FillSecondsAroundAThousand(*stretchingForm);
+        stretchingForm->SelectionAnchor = 1;
+        stretchingForm->CurrentSecond = 1000;
+        stretchingForm->PopulateFrames();
+        return true;
+    }();
+    const int current = stretchingForm->CurrentSecond;
+    stretchingForm->StretchSelectionTo(current == 1000 ? 1001 : 1000);
+    stretchingForm->repaint();
+}
+
 // Ten thousand marks spread over every second of the scene, with those of
 // seconds 1 and 2 on other slots, so that a step between them moves bars.
 void UseTenThousandMarks() {
@@ -336,7 +387,10 @@ int main(int argc, char *argv[]) {
     auto window = std::make_unique<TMainForm>();
     form = window.get();
     form->show();
-    if (!QTest::qWaitForWindowExposed(form))
+    auto stretchingWindow = std::make_unique<TMainForm>();
+    stretchingForm = stretchingWindow.get();
+    stretchingForm->show();
+    if (!QTest::qWaitForWindowExposed(form) || !QTest::qWaitForWindowExposed(stretchingForm))
         return 1;
     FillAlternatingSeconds(form->Buffer);
     form->PopulateFrames();
@@ -362,6 +416,10 @@ int main(int argc, char *argv[]) {
         {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},
         {"save (crash-safe, durable)", "plain write + fsync", SaveScene, SyncedPlainWrite, 0},
         {"load", "plain read", LoadScene, PlainRead, 1.5},
+        // These two leave the window's scene as they need it.
+        {"delete seconds 1-1000, step", "memmove + repaint", DeleteAThousandSeconds, MemmoveAndGridRepaint, 1.5},
+        {"Shift+Page Down, 1,000 held", "Page Down + repaint", ShiftPageDownOrUpAndRepaint, PageDownOrUpAndRepaint,
+         1.2},
     };
     RegisterComparisons(comparisons);
     benchmark::RunSpecifiedBenchmarks();
@@ -378,6 +436,7 @@ int main(int argc, char *argv[]) {
     ReportComparisons(comparisons);
     Report("Delay(1000), CPU time", cpuNs / waits, "its wall time", wallNs / waits, 0.02);
 
+    stretchingWindow.reset();
     window.reset();
     fs::remove_all(folder);
     benchmark::Shutdown();

@@ -99,6 +99,9 @@ public:
 
     void NextButtonClick();
     void PrevButtonClick();
+    // Stores the visible second and shows another, the selection stretched
+    // from its anchor to it.
+    void StretchSelectionTo(int second);
     void TimeLabelClick(QObject *sender);
     void SpotClick(QObject *sender);
     void SpotMove(QObject *sender, Qt::MouseButtons buttons);
@@ -168,9 +171,6 @@ private:
     void ShowSeconds(scene::SelectedSeconds selection);
     // Shows the visible second alone selected.
     void ShowSecond();
-    // Stores the visible second and shows another, the selection stretched
-    // from its anchor to it.
-    void StretchSelectionTo(int second);
     // The Edit items name the seconds they act on.
     void NameEditItems();
     SpotPanel *SpotAt(QPoint globalPosition) const;
