@@ -49,7 +49,7 @@ void FillAlternatingSeconds(scene::FrameBuffer &buffer) {
 
 void StepToOtherSecond() {
     form->PopulateBuffer();
-    form->CurrentSecond = form->CurrentSecond == 1 ? 2 : 1;
+    form->CurrentSecond = form->SelectionAnchor = form->CurrentSecond == 1 ? 2 : 1;
     form->PopulateFrames();
 }
 
@@ -114,7 +114,7 @@ const scene::FrameBuffer &ShorterFullScene() {
 void OverviewDrawnWhole() {
     static bool shorter = false;
     shorter = !shorter;
-    form->OverviewPanel->Show(shorter ? ShorterFullScene() : FullScene(), form->CurrentSecond);
+    form->OverviewPanel->Show(shorter ? ShorterFullScene() : FullScene(), form->CurrentSecond, form->Selection());
     form->OverviewPanel->repaint();
 }
 
@@ -126,7 +126,7 @@ void OverviewAfterClick() {
         form->Buffer.Clear();
         FillAlternatingSeconds(form->Buffer);
         form->Buffer.MarkEndOfScene(200, 1);
-        form->CurrentSecond = 3;
+        form->CurrentSecond = form->SelectionAnchor = 3;
         form->PopulateFrames();
         QCoreApplication::sendPostedEvents(form, QEvent::UpdateRequest);
         return true;
@@ -150,7 +150,7 @@ void NewWithHistory() {
 void NewWithoutHistory() {
     form->Buffer = FullScene();
     form->Buffer.Clear();
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     form->PopulateFrames();
     GridRepaint();
 }
@@ -177,7 +177,7 @@ void MemmoveAndGridRepaint() {
 void InsertOrDelete() {
     static bool insert = false;
     insert = !insert;
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     if (insert)
         form->InsertSecond1Click();
     else
@@ -190,7 +190,7 @@ void InsertOrDelete() {
 // memory is new to the process, and every 4 KiB of it costs a page fault.
 void FillSceneAndHistory() {
     form->Buffer = FullScene();
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     form->PopulateFrames();
     const std::size_t stepBytes = 2 * scene::BufferBytes;
     for (std::size_t held = 0; held < scene::SceneHistory::DefaultMaxBytes + 8 * stepBytes; held += stepBytes)
@@ -211,7 +211,7 @@ void PasteThroughTheLastSecond() {
                                                    scene::FramesOfSecond(FullScene(), 2)};
     const scene::SecondFrames &pasted = seconds[first ? 0 : 1];
     first = !first;
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     form->EditScene("Paste Repeatedly",
                     [&](scene::FrameBuffer &scene) { scene::PasteOutputs(scene, 1, scene::LastSecond, pasted); });
     GridRepaint();
@@ -226,6 +226,57 @@ void FadeAcrossAllSeconds() {
                     [&](scene::FrameBuffer &scene) { scene::Fade(scene, 3, up ? dark : bright, up ? bright : dark); });
     up = !up;
     GridRepaint();
+}
+
+// Delete of seconds 1 to 1000 of a full scene: the later seconds move back
+// and the last thousand are emptied. The full scene is put back first, a
+// copy of 131 KB that the floor does not have.
+void DeleteAThousandSeconds() {
+    form->Buffer = FullScene();
+    form->SelectionAnchor = 1000;
+    form->CurrentSecond = 1;
+    form->DeleteSecond1Click();
+    GridRepaint();
+}
+
+// Seconds 1000 and 1001 differ in every spot, and a second window shows them
+// with seconds 1 to 1000 or 1001 selected: the same steps with and without
+// a long selection, each window keeping its own state between them.
+void FillSecondsAroundAThousand(TMainForm &window) {
+    window.Buffer.Clear();
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        window.Buffer.Frame(scene::FrameOf(1000, slot)) = {0xF3, 0, 90};
+        window.Buffer.Frame(scene::FrameOf(1001, slot)) = {0x00, 127, 0};
+    }
+}
+
+TMainForm *stretchingForm = nullptr;
+
+void PageDownOrUpAndRepaint() {
+    [[maybe_unused]] static const bool filled = [] {
+        FillSecondsAroundAThousand(*form);
+        form->CurrentSecond = form->SelectionAnchor = 1000;
+        form->PopulateFrames();
+        return true;
+    }();
+    if (form->CurrentSecond == 1000)
+        form->NextButtonClick();
+    else
+        form->PrevButtonClick();
+    form->repaint();
+}
+
+void ShiftPageDownOrUpAndRepaint() {
+    [[maybe_unused]] static const bool filled = [] {
+        FillSecondsAroundAThousand(*stretchingForm);
+        stretchingForm->SelectionAnchor = 1;
+        stretchingForm->CurrentSecond = 1000;
+        stretchingForm->PopulateFrames();
+        return true;
+    }();
+    const int current = stretchingForm->CurrentSecond;
+    stretchingForm->StretchSelectionTo(current == 1000 ? 1001 : 1000);
+    stretchingForm->repaint();
 }
 
 // Ten thousand marks spread over every second of the scene, with those of
@@ -257,7 +308,7 @@ void PulseAtTenThousandMarks() {
     settings.level = bright ? 127 : 50;
     // The window keeps the marked frames from the import on.
     static const std::vector<int> marked = scene::MarkedFrames(form->TimingMarks);
-    form->CurrentSecond = 1;
+    form->CurrentSecond = form->SelectionAnchor = 1;
     form->EditScene("Pulse at Timing Marks",
                     [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
     GridRepaint();
@@ -336,7 +387,10 @@ int main(int argc, char *argv[]) {
     auto window = std::make_unique<TMainForm>();
     form = window.get();
     form->show();
-    if (!QTest::qWaitForWindowExposed(form))
+    auto stretchingWindow = std::make_unique<TMainForm>();
+    stretchingForm = stretchingWindow.get();
+    stretchingForm->show();
+    if (!QTest::qWaitForWindowExposed(form) || !QTest::qWaitForWindowExposed(stretchingForm))
         return 1;
     FillAlternatingSeconds(form->Buffer);
     form->PopulateFrames();
@@ -362,6 +416,10 @@ int main(int argc, char *argv[]) {
         {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},
         {"save (crash-safe, durable)", "plain write + fsync", SaveScene, SyncedPlainWrite, 0},
         {"load", "plain read", LoadScene, PlainRead, 1.5},
+        // These two leave the window's scene as they need it.
+        {"delete seconds 1-1000, step", "memmove + repaint", DeleteAThousandSeconds, MemmoveAndGridRepaint, 1.5},
+        {"Shift+Page Down, 1,000 held", "Page Down + repaint", ShiftPageDownOrUpAndRepaint, PageDownOrUpAndRepaint,
+         1.2},
     };
     RegisterComparisons(comparisons);
     benchmark::RunSpecifiedBenchmarks();
@@ -378,6 +436,7 @@ int main(int argc, char *argv[]) {
     ReportComparisons(comparisons);
     Report("Delay(1000), CPU time", cpuNs / waits, "its wall time", wallNs / waits, 0.02);
 
+    stretchingWindow.reset();
     window.reset();
     fs::remove_all(folder);
     benchmark::Shutdown();

@@ -301,10 +301,23 @@ std::size_t HeapBytes(const std::optional<FileState> &file) {
 
 const std::string NoName;
 
-struct FileChange {
-    std::optional<FileState> before;
-    std::optional<FileState> after;
+// What a few steps change besides the bytes.
+struct Surroundings {
+    std::optional<FileState> fileBefore;
+    std::optional<FileState> fileAfter;
+    std::optional<SelectedSeconds> selectionBefore;
+    std::optional<SelectedSeconds> selectionAfter;
+
+    bool CarriesFile() const { return fileBefore || fileAfter; }
 };
+
+StepOutcome OutcomeOn(Side side, const std::string &name, int second, const Surroundings *around) {
+    if (!around)
+        return {name, second, std::nullopt, std::nullopt};
+    const auto &file = side == Side::Before ? around->fileBefore : around->fileAfter;
+    const auto &selection = side == Side::Before ? around->selectionBefore : around->selectionAfter;
+    return {name, selection ? selection->visible : second, file, selection};
+}
 
 } // namespace
 
@@ -312,11 +325,12 @@ struct SceneHistory::Step {
     PackedRuns runs;
     std::uint32_t name = 0; // index into names_
     int second = 0;
-    std::unique_ptr<FileChange> file; // only the few steps that carry one pay for it
+    std::unique_ptr<Surroundings> around; // only the few steps that carry one pay for it
 
     std::size_t HeapBytes() const {
-        return runs.HeapBytes() +
-               (file ? sizeof(FileChange) + scene::HeapBytes(file->before) + scene::HeapBytes(file->after) : 0);
+        return runs.HeapBytes() + (around ? sizeof(Surroundings) + scene::HeapBytes(around->fileBefore) +
+                                                scene::HeapBytes(around->fileAfter)
+                                          : 0);
     }
 };
 
@@ -339,7 +353,8 @@ const SceneHistory::Step &SceneHistory::At(std::size_t index) const { return slo
 
 bool SceneHistory::Record(std::string_view name, int second, std::size_t offset, std::span<const std::uint8_t> before,
                           std::span<const std::uint8_t> after, std::optional<FileState> fileBefore,
-                          std::optional<FileState> fileAfter) {
+                          std::optional<FileState> fileAfter, std::optional<SelectedSeconds> selectionBefore,
+                          std::optional<SelectedSeconds> selectionAfter) {
     if (before.size() != after.size())
         throw std::invalid_argument("the bytes before and after an action differ in size");
     if (offset > BufferBytes || before.size() > BufferBytes - offset)
@@ -358,8 +373,9 @@ bool SceneHistory::Record(std::string_view name, int second, std::size_t offset,
     Step step;
     step.runs = Pack(runs, offset, before, after);
     step.second = second;
-    if (fileBefore || fileAfter)
-        step.file = std::make_unique<FileChange>(FileChange{std::move(fileBefore), std::move(fileAfter)});
+    if (fileBefore || fileAfter || selectionBefore || selectionAfter)
+        step.around = std::make_unique<Surroundings>(
+            Surroundings{std::move(fileBefore), std::move(fileAfter), selectionBefore, selectionAfter});
     if (done_ == slots_.size() && done_ < maxSteps_) {
         std::vector<Step> wider(std::min(std::max<std::size_t>(2 * slots_.size(), 8), maxSteps_));
         for (std::size_t i = 0; i < count_; ++i)
@@ -389,13 +405,13 @@ void SceneHistory::FileChanged(const FileState &file) {
         heapBytes_ += HeapBytes(side);
     };
     for (std::size_t index = done_; index > 0; --index)
-        if (Step &step = At(index - 1); step.file) {
-            take(step.file->after);
+        if (Step &step = At(index - 1); step.around && step.around->CarriesFile()) {
+            take(step.around->fileAfter);
             break;
         }
     for (std::size_t index = done_; index < count_; ++index)
-        if (Step &step = At(index); step.file) {
-            take(step.file->before);
+        if (Step &step = At(index); step.around && step.around->CarriesFile()) {
+            take(step.around->fileBefore);
             break;
         }
 }
@@ -412,7 +428,7 @@ StepOutcome SceneHistory::Undo(FrameBuffer &buffer) {
     if (!CanUndo())
         throw std::logic_error("there is no step to undo");
     const Step &step = At(done_ - 1);
-    StepOutcome outcome{names_[step.name].text, step.second, step.file ? step.file->before : std::nullopt};
+    StepOutcome outcome = OutcomeOn(Side::Before, names_[step.name].text, step.second, step.around.get());
     Apply(step.runs, Side::Before, buffer.Bytes());
     --done_;
     return outcome;
@@ -422,7 +438,7 @@ StepOutcome SceneHistory::Redo(FrameBuffer &buffer) {
     if (!CanRedo())
         throw std::logic_error("there is no step to redo");
     const Step &step = At(done_);
-    StepOutcome outcome{names_[step.name].text, step.second, step.file ? step.file->after : std::nullopt};
+    StepOutcome outcome = OutcomeOn(Side::After, names_[step.name].text, step.second, step.around.get());
     Apply(step.runs, Side::After, buffer.Bytes());
     ++done_;
     return outcome;

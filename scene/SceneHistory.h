@@ -19,11 +19,20 @@ struct FileState {
     friend bool operator==(const FileState &, const FileState &) = default;
 };
 
+// The seconds the window had selected: from the second where the selection
+// was begun to the visible one, in either order.
+struct SelectedSeconds {
+    int anchor = 0;
+    int visible = 0;
+    friend bool operator==(const SelectedSeconds &, const SelectedSeconds &) = default;
+};
+
 // What the window restores after an undo or a redo.
 struct StepOutcome {
     std::string name;
     int second = 0;
-    std::optional<FileState> file; // only steps recorded with one carry it
+    std::optional<FileState> file;            // only steps recorded with one carry it
+    std::optional<SelectedSeconds> selection; // likewise; its visible second is second
 };
 
 // The undo history of a scene: each user action is one step that holds only
@@ -44,12 +53,14 @@ public:
     // and after the action. Returns whether they, or the file states, differ:
     // if not, nothing changes, redo steps included; if so, the step replaces the redo steps
     // and may push out the oldest ones, or even itself when it alone is over
-    // the byte bound.
+    // the byte bound. A step that changes the selection carries it from
+    // either side; a change of the selection alone is no step.
     // Throws std::invalid_argument when the sides differ in size, and
     // std::out_of_range when the region reaches past the buffer.
     bool Record(std::string_view name, int second, std::size_t offset, std::span<const std::uint8_t> before,
                 std::span<const std::uint8_t> after, std::optional<FileState> fileBefore = {},
-                std::optional<FileState> fileAfter = {});
+                std::optional<FileState> fileAfter = {}, std::optional<SelectedSeconds> selectionBefore = {},
+                std::optional<SelectedSeconds> selectionAfter = {});
 
     // The scene as it stands was saved under another file (Save As). The
     // nearest steps on either side of the present that carry a file meet

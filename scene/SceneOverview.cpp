@@ -60,17 +60,27 @@ SceneOverview::Change SceneOverview::SetColumns(int columns) {
     return {{0, columns}, true};
 }
 
+SceneOverview::Change SceneOverview::SetReach(int second) {
+    reach_ = second;
+    return Rescale() ? Change{{0, scale_.columns}, true} : Change{};
+}
+
+bool SceneOverview::Rescale() {
+    const int span = OverviewSpan(std::max(lastSecondInUse_, reach_));
+    if (span == scale_.span)
+        return false;
+    scale_.span = span;
+    columns_ = SummarizeColumns(scene_, scale_);
+    return true;
+}
+
 SceneOverview::Change SceneOverview::Summarize(int firstSecond, int lastSecond) {
     // Seconds after lastSecond did not change, so only a change that reaches
     // the last second in use can move it.
     if (lastSecond >= lastSecondInUse_)
         lastSecondInUse_ = LastSecondInUse(scene_, lastSecond);
-    const int span = OverviewSpan(lastSecondInUse_);
-    if (span != scale_.span) {
-        scale_.span = span;
-        columns_ = SummarizeColumns(scene_, scale_);
+    if (Rescale())
         return {{0, scale_.columns}, true};
-    }
     const ColumnRange reached = scale_.ColumnsOfSeconds(firstSecond, lastSecond);
     ColumnRange changed;
     for (int column = reached.first; column < reached.end; ++column) {

@@ -26,6 +26,9 @@ public:
     // Only this second of the scene changed, to these frames.
     Change ShowSecond(int second, std::span<const FrameRecord, SlotsPerSecond> frames);
     Change SetColumns(int columns);
+    // The span reaches at least this second, as if it were in use; 0 for no
+    // such second.
+    Change SetReach(int second);
 
     const OverviewScale &Scale() const { return scale_; }
     const std::vector<OverviewColumn> &Columns() const { return columns_; }
@@ -33,9 +36,12 @@ public:
 private:
     // The frames of seconds firstSecond to lastSecond may have just changed.
     Change Summarize(int firstSecond, int lastSecond);
+    // Summarises every column again when the span is no longer the one due.
+    bool Rescale();
 
     FrameBuffer scene_;
     int lastSecondInUse_ = 0;
+    int reach_ = 0;
     OverviewScale scale_;
     std::vector<OverviewColumn> columns_;
 };

@@ -1,75 +1,141 @@
-// The Edit menu's commands on whole seconds. Each stores the visible second
-// first, so that the spots' last edits take part, and is one step of the
-// history; the operations themselves are the scene's own, shared with
-// scenetool.
+// The Edit menu's commands on the selected seconds. Each stores the visible
+// second first, so that the spots' last edits take part, and is one step of
+// the history, named as its menu item; the operations themselves are the
+// scene's own, shared with scenetool.
 #include "MainUnit.h"
 
 #include "ApplicationTitle.h"
 #include "EditSteps.h"
 #include "FadeDialog.h"
 #include "SecondDialog.h"
+#include "SecondsText.h"
 
+#include <QAction>
 #include <QMessageBox>
 
-void TMainForm::EditScene(const char *stepName, const std::function<void(scene::FrameBuffer &)> &edit) {
-    PopulateBuffer();
-    sceneBefore_ = Buffer;
-    edit(Buffer);
-    RecordSceneChange(stepName, sceneBefore_, CurrentSecond);
-    PopulateFrames();
+namespace {
+
+QString SecondsText(SecondRange seconds) {
+    return seconds.Count() == 1 ? QStringLiteral("Second")
+                                : QStringLiteral("Seconds %1-%2").arg(seconds.first).arg(seconds.last);
 }
 
-std::optional<scene::SecondFrames> TMainForm::SecondOnClipboard() {
-    const std::optional<scene::SecondFrames> second = Clipboard.Take();
-    if (!second) {
+// What the items say of the seconds they act on, and so their steps.
+QString CopyText(SecondRange seconds) { return QStringLiteral("&Copy ") + SecondsText(seconds); }
+QString PasteText(SecondRange seconds) { return QStringLiteral("&Paste ") + SecondsText(seconds); }
+QString ClearText(SecondRange seconds) { return QStringLiteral("C&lear ") + SecondsText(seconds); }
+QString DeleteText(SecondRange seconds) { return QStringLiteral("&Delete ") + SecondsText(seconds); }
+QString InsertText(SecondRange seconds) {
+    return seconds.Count() == 1 ? QStringLiteral("&Insert Second")
+                                : QStringLiteral("&Insert %1 Seconds").arg(seconds.Count());
+}
+
+std::string StepName(const QString &itemText) { return QString(itemText).remove(QLatin1Char('&')).toStdString(); }
+
+} // namespace
+
+void TMainForm::NameEditItems() {
+    const SecondRange selected = Selection();
+    if (selected == editItemsNamedFor_)
+        return;
+    editItemsNamedFor_ = selected;
+    CopySecond1->setText(CopyText(selected));
+    PasteSecond1->setText(PasteText(selected));
+    ClearSecond1->setText(ClearText(selected));
+    InsertSecond1->setText(InsertText(selected));
+    DeleteSecond1->setText(DeleteText(selected));
+    // No second follows the last one to paste into.
+    PasteRepeatedly1->setEnabled(selected.first < scene::LastSecond);
+}
+
+void TMainForm::EditScene(const std::string &stepName, const std::function<void(scene::FrameBuffer &)> &edit,
+                          std::optional<scene::SelectedSeconds> selectionAfter) {
+    PopulateBuffer();
+    const scene::SelectedSeconds selectionBefore{SelectionAnchor, CurrentSecond};
+    sceneBefore_ = Buffer;
+    edit(Buffer);
+    RecordSceneChange(stepName, sceneBefore_, CurrentSecond, std::nullopt, selectionBefore,
+                      selectionAfter.value_or(selectionBefore));
+    ShowSeconds(selectionAfter.value_or(selectionBefore));
+}
+
+std::optional<scene::SecondsBlock> TMainForm::SecondsOnClipboard() {
+    std::optional<scene::SecondsBlock> block = Clipboard.Take();
+    if (!block) {
         QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
                         QStringLiteral("The clipboard holds no second of a scene."), QMessageBox::Ok, this);
         box.exec();
     }
-    return second;
+    return block;
 }
 
 void TMainForm::CopySecond1Click() {
     PopulateBuffer();
-    Clipboard.Put(scene::FramesOfSecond(Buffer, CurrentSecond));
+    Clipboard.Put(Buffer, Selection());
 }
 
 void TMainForm::PasteSecond1Click() {
+    const SecondRange selected = Selection();
     PopulateBuffer();
-    if (const auto second = SecondOnClipboard())
-        EditScene(steps::PasteStep, [&](scene::FrameBuffer &scene) {
-            scene::PasteOutputs(scene, CurrentSecond, CurrentSecond, *second);
-        });
+    const auto block = SecondsOnClipboard();
+    if (!block)
+        return;
+    const int last = selected.first + block->Span() - 1;
+    if (last > scene::LastSecond) {
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                        QStringLiteral("The clipboard's %1 seconds do not fit from second %2.")
+                            .arg(block->Span())
+                            .arg(selected.first),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    EditScene(
+        StepName(PasteText(selected)),
+        [&](scene::FrameBuffer &scene) { scene::PasteBlock(scene, selected.first, *block); },
+        scene::SelectedSeconds{last, selected.first});
 }
 
 void TMainForm::PasteRepeatedly1Click() {
-    if (CurrentSecond >= scene::LastSecond)
+    const SecondRange selected = Selection();
+    if (selected.first >= scene::LastSecond)
         return;
     PopulateBuffer();
-    const auto second = SecondOnClipboard();
-    if (!second)
+    const auto block = SecondsOnClipboard();
+    if (!block)
         return;
-    if (const int last = SecondDialog::Ask(this, LastSecondToFillQuestion(CurrentSecond)))
-        EditScene(steps::PasteRepeatedlyStep,
-                  [&](scene::FrameBuffer &scene) { scene::PasteOutputs(scene, CurrentSecond, last, *second); });
+    if (const int last = SecondDialog::Ask(this, LastSecondToFillQuestion(selected.first)))
+        EditScene(
+            steps::PasteRepeatedlyStep,
+            [&](scene::FrameBuffer &scene) { scene::PasteBlockRepeatedly(scene, selected.first, last, *block); },
+            scene::SelectedSeconds{last, selected.first});
 }
 
 void TMainForm::ClearSecond1Click() {
-    EditScene(steps::ClearStep,
-              [this](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, CurrentSecond, CurrentSecond); });
+    const SecondRange selected = Selection();
+    EditScene(StepName(ClearText(selected)),
+              [&](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, selected.first, selected.last); });
 }
 
 void TMainForm::InsertSecond1Click() {
-    EditScene(steps::InsertStep, [this](scene::FrameBuffer &scene) { scene::InsertSeconds(scene, CurrentSecond); });
+    const SecondRange selected = Selection();
+    EditScene(
+        StepName(InsertText(selected)),
+        [&](scene::FrameBuffer &scene) { scene::InsertSeconds(scene, selected.first, selected.Count()); },
+        scene::SelectedSeconds{selected.last, selected.first});
 }
 
 void TMainForm::DeleteSecond1Click() {
-    EditScene(steps::DeleteStep, [this](scene::FrameBuffer &scene) { scene::DeleteSeconds(scene, CurrentSecond); });
+    const SecondRange selected = Selection();
+    EditScene(
+        StepName(DeleteText(selected)),
+        [&](scene::FrameBuffer &scene) { scene::DeleteSeconds(scene, selected.first, selected.Count()); },
+        scene::SelectedSeconds{selected.first, selected.first});
 }
 
 void TMainForm::Fade1Click() {
     PopulateBuffer();
-    if (const auto fade = FadeDialog::Ask(this, CurrentSecond))
+    if (const auto fade = FadeDialog::Ask(this, Selection()))
         EditScene(steps::FadeStep,
                   [&](scene::FrameBuffer &scene) { scene::Fade(scene, fade->output, fade->from, fade->to); });
 }

@@ -12,7 +12,8 @@ namespace scene {
 class SceneHistory;
 }
 
-// The names of the steps of the history, shown in "&Undo Click".
+// The names of the steps of the history, shown in "&Undo Click"; the Edit
+// items that name the seconds they act on name their steps the same way.
 namespace steps {
 inline constexpr const char *ClickStep = "Click";
 inline constexpr const char *DragStep = "Drag";
@@ -22,11 +23,7 @@ inline constexpr const char *DeselectAllStep = "Deselect All";
 inline constexpr const char *EndOfSceneStep = "End of Scene";
 inline constexpr const char *NewStep = "New";
 inline constexpr const char *LoadStep = "Load";
-inline constexpr const char *PasteStep = "Paste Second";
 inline constexpr const char *PasteRepeatedlyStep = "Paste Repeatedly";
-inline constexpr const char *ClearStep = "Clear Second";
-inline constexpr const char *InsertStep = "Insert Second";
-inline constexpr const char *DeleteStep = "Delete Second";
 inline constexpr const char *FadeStep = "Fade";
 inline constexpr const char *PulseStep = "Pulse at Timing Marks";
 } // namespace steps

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
+FadeDialog::FadeDialog(QWidget *parent, SecondRange selected)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FadeForm"));
     setWindowTitle(QStringLiteral("Fade"));
@@ -23,13 +23,13 @@ FadeDialog::FadeDialog(QWidget *parent, int visibleSecond)
     OutputBox->setAccessibleName(QStringLiteral("Output"));
 
     FromSecondBox = new NumberBox(this, QStringLiteral("FromSecondBox"), QStringLiteral("From second"), 1,
-                                  scene::LastSecond, visibleSecond);
+                                  scene::LastSecond, selected.first);
     FromSlotBox =
         new NumberBox(this, QStringLiteral("FromSlotBox"), QStringLiteral("From slot"), 1, scene::SlotsPerSecond, 1);
     FromLevelBox = new NumberBox(this, QStringLiteral("FromLevelBox"), QStringLiteral("From level"), 0,
                                  scene::HighestFadeLevel, 0);
     ToSecondBox = new NumberBox(this, QStringLiteral("ToSecondBox"), QStringLiteral("To second"), 1, scene::LastSecond,
-                                visibleSecond);
+                                selected.last);
     ToSlotBox = new NumberBox(this, QStringLiteral("ToSlotBox"), QStringLiteral("To slot"), 1, scene::SlotsPerSecond,
                               scene::SlotsPerSecond);
     ToLevelBox = new NumberBox(this, QStringLiteral("ToLevelBox"), QStringLiteral("To level"), 0,
@@ -75,8 +75,8 @@ FadeChoice FadeDialog::Choice() const {
             {ToSecondBox->Typed(), ToSlotBox->Typed(), ToLevelBox->Typed()}};
 }
 
-std::optional<FadeChoice> FadeDialog::Ask(QWidget *parent, int visibleSecond) {
-    FadeDialog dialog(parent, visibleSecond);
+std::optional<FadeChoice> FadeDialog::Ask(QWidget *parent, SecondRange selected) {
+    FadeDialog dialog(parent, selected);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Choice();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SecondEdits.h"
+#include "SecondRange.h"
 
 #include <QDialog>
 
@@ -17,14 +18,14 @@ struct FadeChoice {
     scene::FadeEnd to;
 };
 
-// Asks for a fade of output 3 or 4. It starts on the whole visible second,
+// Asks for a fade of output 3 or 4. It starts on the whole selected seconds,
 // from level 0 to the highest fade level; the fields take the Tab key in
 // the order they are read: output, then from and to, each second, slot, level.
 class FadeDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY(FadeDialog)
 public:
-    FadeDialog(QWidget *parent, int visibleSecond);
+    FadeDialog(QWidget *parent, SecondRange selected);
 
     QComboBox *OutputBox;
     NumberBox *FromSecondBox;
@@ -39,7 +40,7 @@ public:
     FadeChoice Choice() const;
 
     // The fade chosen with OK or Enter; nothing when the user cancelled.
-    static std::optional<FadeChoice> Ask(QWidget *parent, int visibleSecond);
+    static std::optional<FadeChoice> Ask(QWidget *parent, SecondRange selected);
 
     // Closes only when every box holds a number it can take.
     void accept() override;

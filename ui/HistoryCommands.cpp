@@ -15,13 +15,15 @@ void TMainForm::RecordSecondEdit(const char *stepName) {
         ShowHistory(History, Undo1, Redo1);
 }
 
-void TMainForm::RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
-                                  std::optional<scene::FileState> fileBefore) {
+void TMainForm::RecordSceneChange(std::string_view stepName, const scene::FrameBuffer &before, int second,
+                                  std::optional<scene::FileState> fileBefore,
+                                  std::optional<scene::SelectedSeconds> selectionBefore,
+                                  std::optional<scene::SelectedSeconds> selectionAfter) {
     std::optional<scene::FileState> fileAfter;
     if (fileBefore)
         fileAfter = CurrentFile();
     if (History.Record(stepName, second, 0, before.Bytes(), Buffer.Bytes(), std::move(fileBefore),
-                       std::move(fileAfter)))
+                       std::move(fileAfter), selectionBefore, selectionAfter))
         ShowHistory(History, Undo1, Redo1);
 }
 
@@ -43,9 +45,10 @@ void TMainForm::Redo1Click() {
     ShowStep(History.Redo(Buffer));
 }
 
+// The steps of the Edit commands bring back their selection; any other
+// leaves the visible second alone selected, as every move does.
 void TMainForm::ShowStep(const scene::StepOutcome &outcome) {
-    CurrentSecond = outcome.second;
-    ShowSecond();
+    ShowSeconds(outcome.selection.value_or(scene::SelectedSeconds{outcome.second, outcome.second}));
     if (outcome.file) {
         CurrentFileName = QString::fromStdString(outcome.file->fileName);
         SetStatusText(QString::fromStdString(outcome.file->statusText));

@@ -37,25 +37,28 @@ void TMainForm::BuildMenus() {
     Redo1 = addItem(edit, "Redo1", QString(), &TMainForm::Redo1Click);
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
-    addItem(edit, "CopySecond1", QStringLiteral("&Copy Second"), &TMainForm::CopySecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    addItem(edit, "PasteSecond1", QStringLiteral("&Paste Second"), &TMainForm::PasteSecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    CopySecond1 = addItem(edit, "CopySecond1", QString(), &TMainForm::CopySecond1Click);
+    CopySecond1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    PasteSecond1 = addItem(edit, "PasteSecond1", QString(), &TMainForm::PasteSecond1Click);
+    PasteSecond1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     PasteRepeatedly1 =
         addItem(edit, "PasteRepeatedly1", QStringLiteral("Paste Repea&tedly..."), &TMainForm::PasteRepeatedly1Click);
     PasteRepeatedly1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
-    addItem(edit, "ClearSecond1", QStringLiteral("C&lear Second"), &TMainForm::ClearSecond1Click)
-        ->setShortcut(QKeySequence(Qt::Key_Delete));
-    addItem(edit, "InsertSecond1", QStringLiteral("&Insert Second"), &TMainForm::InsertSecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    addItem(edit, "DeleteSecond1", QStringLiteral("&Delete Second"), &TMainForm::DeleteSecond1Click)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ClearSecond1 = addItem(edit, "ClearSecond1", QString(), &TMainForm::ClearSecond1Click);
+    ClearSecond1->setShortcut(QKeySequence(Qt::Key_Delete));
+    InsertSecond1 = addItem(edit, "InsertSecond1", QString(), &TMainForm::InsertSecond1Click);
+    InsertSecond1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    DeleteSecond1 = addItem(edit, "DeleteSecond1", QString(), &TMainForm::DeleteSecond1Click);
+    DeleteSecond1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     addItem(edit, "Fade1", QStringLiteral("&Fade..."), &TMainForm::Fade1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     edit->addSeparator();
     addItem(edit, "GoToSecond1", QStringLiteral("&Go to Second..."), &TMainForm::GoToSecond1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addItem(edit, "SelectSeconds1", QStringLiteral("Select &Seconds..."), &TMainForm::SelectSeconds1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     ShowHistory(History, Undo1, Redo1);
+    NameEditItems();
 
     QMenu *timing = menuBar->addMenu(QStringLiteral("&Timing"));
     timing->setObjectName(QStringLiteral("Timing1"));

@@ -11,6 +11,7 @@
 #include "RulerPanel.h"
 #include "ScrollBox.h"
 #include "SecondDialog.h"
+#include "SelectSecondsDialog.h"
 #include "SpotPanel.h"
 #include "StepKeys.h"
 #include "WindowLook.h"
@@ -148,13 +149,24 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     OverviewPanel = new OverviewStrip(secondView);
     OverviewPanel->setObjectName(QStringLiteral("OverviewPanel"));
     connect(OverviewPanel, &OverviewStrip::SecondChosen, this, &TMainForm::GoToSecond);
+    connect(OverviewPanel, &OverviewStrip::SelectionStretched, this, &TMainForm::StretchSelectionTo);
 
     BuildMenus();
+    const auto toMarked = [this](void (TMainForm::*go)(int)) {
+        if (const int marked = Buffer.FirstMarkedSecond())
+            (this->*go)(marked);
+    };
     AddNavigationKeys(this, {[this] { NextButtonClick(); }, [this] { PrevButtonClick(); }, [this] { GoToSecond(1); },
+                             [=] { toMarked(&TMainForm::GoToSecond); },
                              [this] {
-                                 if (const int marked = Buffer.FirstMarkedSecond())
-                                     GoToSecond(marked);
-                             }});
+                                 if (CurrentSecond < scene::LastSecond)
+                                     StretchSelectionTo(CurrentSecond + 1);
+                             },
+                             [this] {
+                                 if (CurrentSecond > 1)
+                                     StretchSelectionTo(CurrentSecond - 1);
+                             },
+                             [this] { StretchSelectionTo(1); }, [=] { toMarked(&TMainForm::StretchSelectionTo); }});
     new PointerRouting(this, [this](QPoint globalPosition) { SpotPopup(globalPosition); });
     OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
                                                           QStringLiteral("kvr"));
@@ -192,6 +204,8 @@ void TMainForm::FormShow() {
     SpotWidth = 24;
     SpotHeight = 24;
     CurrentSecond = 1;
+    SelectionAnchor = 1;
+    NameEditItems();
     TimePanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, TimePanel->height());
 
     int x = RoundHalfToEven(SpotWidth / 2.0);
@@ -286,7 +300,7 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
 void TMainForm::PopulateFrames() {
     // First, before any row waits to be painted: a whole new overview is
     // painted at once.
-    OverviewPanel->Show(Buffer, CurrentSecond);
+    OverviewPanel->Show(Buffer, CurrentSecond, Selection());
     // Each row is repainted once at the end, and only if it changed:
     // hundreds of separate spot updates would cost more than the repaint
     // itself, and the rest of the second view never changes here.
@@ -351,11 +365,23 @@ EditSteps::SecondFrames TMainForm::StoredSpots() const {
     return frames;
 }
 
-void TMainForm::ShowSecond() {
+SecondRange TMainForm::Selection() const {
+    return {std::min(SelectionAnchor, CurrentSecond), std::max(SelectionAnchor, CurrentSecond)};
+}
+
+void TMainForm::ShowSeconds(scene::SelectedSeconds selection) {
+    CurrentSecond = selection.visible;
+    SelectionAnchor = selection.anchor;
     FrameLabel->setText(controls::ZeroPadded(CurrentSecond, 5));
-    // No second follows the last one to paste into.
-    PasteRepeatedly1->setEnabled(CurrentSecond < scene::LastSecond);
+    NameEditItems();
     PopulateFrames();
+}
+
+void TMainForm::ShowSecond() { ShowSeconds({CurrentSecond, CurrentSecond}); }
+
+void TMainForm::StretchSelectionTo(int second) {
+    PopulateBuffer();
+    ShowSeconds({SelectionAnchor, second});
 }
 
 void TMainForm::NextButtonClick() {
@@ -390,6 +416,15 @@ void TMainForm::GoToSecond(int second) {
 void TMainForm::GoToSecond1Click() {
     if (const int second = SecondDialog::Ask(this, GoToSecondQuestion(CurrentSecond)))
         GoToSecond(second);
+}
+
+// Made backwards, as a text selection can be: the first second shows and
+// the anchor is the last, so that stretching moves the start.
+void TMainForm::SelectSeconds1Click() {
+    if (const auto selected = SelectSecondsDialog::Ask(this, Selection())) {
+        PopulateBuffer();
+        ShowSeconds({selected->last, selected->first});
+    }
 }
 
 void TMainForm::Delay(int milliseconds) { WaitInEventLoop(milliseconds); }

@@ -4,6 +4,7 @@
 #include "FrameBuffer.h"
 #include "SceneHistory.h"
 #include "SecondClipboard.h"
+#include "SecondRange.h"
 #include "TimingMarks.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BevelPanel;
@@ -47,6 +49,10 @@ public:
     // The window's state, shared by all handlers.
     scene::FrameBuffer Buffer;
     int CurrentSecond = 0;
+    // Where the selection of seconds was begun: the Edit commands act on the
+    // seconds from it to the visible one. Every move without Shift sets it
+    // to the second moved to.
+    int SelectionAnchor = 0;
     int SpotWidth = 0;
     int SpotHeight = 0;
     QString CurrentFileName;
@@ -65,7 +71,12 @@ public:
     OverviewStrip *OverviewPanel;
     QAction *Undo1;
     QAction *Redo1;
+    QAction *CopySecond1;
+    QAction *PasteSecond1;
     QAction *PasteRepeatedly1;
+    QAction *ClearSecond1;
+    QAction *InsertSecond1;
+    QAction *DeleteSecond1;
     QAction *NextTimingMark1;
     QAction *PreviousTimingMark1;
     QAction *PulseAtTimingMarks1;
@@ -83,10 +94,14 @@ public:
     void SetupOutPanel(BevelPanel *rowPanel, int row);
     void PopulateFrames();
     void PopulateBuffer();
+    SecondRange Selection() const;
     void Delay(int milliseconds);
 
     void NextButtonClick();
     void PrevButtonClick();
+    // Stores the visible second and shows another, the selection stretched
+    // from its anchor to it.
+    void StretchSelectionTo(int second);
     void TimeLabelClick(QObject *sender);
     void SpotClick(QObject *sender);
     void SpotMove(QObject *sender, Qt::MouseButtons buttons);
@@ -101,6 +116,7 @@ public:
     void Undo1Click();
     void Redo1Click();
     void GoToSecond1Click();
+    void SelectSeconds1Click();
     void CopySecond1Click();
     void PasteSecond1Click();
     void PasteRepeatedly1Click();
@@ -116,16 +132,18 @@ public:
     void ClearTimingMarks1Click();
     // What each Edit command does once its dialog, if any, has been answered:
     // stores the visible second, changes the scene, records that as one step
-    // and shows the result.
-    void EditScene(const char *stepName, const std::function<void(scene::FrameBuffer &)> &edit);
+    // and shows the result with the selection it leaves, by default the
+    // selection as it was.
+    void EditScene(const std::string &stepName, const std::function<void(scene::FrameBuffer &)> &edit,
+                   std::optional<scene::SelectedSeconds> selectionAfter = {});
 
     // Every change of the scene, for Undo and Redo. Its steps are changes
     // of the scene as it would be with the visible second stored; the buffer
     // itself still takes the spots only when the second is stored.
     scene::SceneHistory History;
 
-    // Where Copy Second puts the visible second and the paste commands find
-    // one; tests give the window a clipboard of their own.
+    // Where Copy puts the selected seconds and the paste commands find them;
+    // tests give the window a clipboard of their own.
     SecondClipboard Clipboard = SystemClipboard();
 
     // Timing marks imported from an audio editor's labels, in the file's
@@ -149,7 +167,12 @@ private:
     void FollowScrolledRows(int scrolledBy);
     void BuildMenus();
     void Register(QWidget *control, const QString &name);
+    // Shows the visible second with the selection from the anchor to it.
+    void ShowSeconds(scene::SelectedSeconds selection);
+    // Shows the visible second alone selected.
     void ShowSecond();
+    // The Edit items name the seconds they act on.
+    void NameEditItems();
     SpotPanel *SpotAt(QPoint globalPosition) const;
     void SpotPopup(QPoint globalPosition);
     void SetRow(bool selected);
@@ -159,11 +182,13 @@ private:
     // Stores the visible second and records what the edit of its spots changed.
     void RecordSecondEdit(const char *stepName);
     // Records a change of the whole scene made since before was taken.
-    void RecordSceneChange(const char *stepName, const scene::FrameBuffer &before, int second,
-                           std::optional<scene::FileState> fileBefore = {});
+    void RecordSceneChange(std::string_view stepName, const scene::FrameBuffer &before, int second,
+                           std::optional<scene::FileState> fileBefore = {},
+                           std::optional<scene::SelectedSeconds> selectionBefore = {},
+                           std::optional<scene::SelectedSeconds> selectionAfter = {});
     void ShowStep(const scene::StepOutcome &outcome);
-    // The second on the clipboard; tells the user when there is none.
-    std::optional<scene::SecondFrames> SecondOnClipboard();
+    // The seconds on the clipboard; tells the user when there are none.
+    std::optional<scene::SecondsBlock> SecondsOnClipboard();
     scene::FileState CurrentFile() const;
     void ShowFileError(const scene::SceneFileError &error);
     // Writes the scene to path; on failure tells the user and returns false.
@@ -183,6 +208,7 @@ private:
     std::vector<std::string> markedFrameLabels_;
     std::unique_ptr<RememberingFileDialog> labelDialog_;
     bool shown_ = false;
+    SecondRange editItemsNamedFor_{0, -1}; // none yet
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
     EditSteps editSteps_{History};

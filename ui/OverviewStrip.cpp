@@ -45,6 +45,7 @@ struct Pixels {
     QRgb black = look::Black.rgb();
     QRgb gap = look::SkyBlue.rgb();
     QRgb timingMark = look::TimingMarkGreen.rgb();
+    QRgb selectedWhite = look::SelectedWhite.rgb();
     std::array<QRgb, 256> levels{};
 
     Pixels() {
@@ -83,9 +84,12 @@ OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent) {
     Redrawn({{0, overview_.Scale().columns}, true});
 }
 
-void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond) {
-    const scene::SceneOverview::Change change = overview_.Show(scene);
-    const QRegion changed = Redrawn(change) + OutlineMoved(visibleSecond);
+void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond, SecondRange selected) {
+    QRegion changed = SelectionChanged(selected);
+    const scene::SceneOverview::Change reached = overview_.SetReach(selected.Count() > 1 ? selected.last : 0);
+    scene::SceneOverview::Change change = overview_.Show(scene);
+    change.rescaled |= reached.rescaled;
+    changed += Redrawn(change) + OutlineMoved(visibleSecond);
     // A new span redraws the whole strip, which is painted at once, in a pass
     // of its own: painted in the same pass as the rows of the grid, it cost
     // 140 us more than alone (offscreen), nearly all of it in Qt's flush
@@ -154,6 +158,38 @@ QRegion OverviewStrip::OutlineMoved(int visibleSecond) {
     return moved + OutlineRect();
 }
 
+// Only the columns that changed between shaded and plain are drawn again, so
+// that stretching a long selection by a second costs a column or two.
+QRegion OverviewStrip::SelectionChanged(SecondRange selected) {
+    const scene::ColumnRange before = ShadedColumns();
+    selected_ = selected;
+    const scene::ColumnRange after = ShadedColumns();
+    if (before == after)
+        return {};
+    QRegion changed;
+    const auto redraw = [&](int first, int end) {
+        if (first >= end)
+            return;
+        if (PictureIsCurrent())
+            DrawColumns({first, end});
+        changed += QRect(first, 0, end - first, height());
+    };
+    if (before.Empty() || after.Empty()) {
+        const scene::ColumnRange &shown = before.Empty() ? after : before;
+        redraw(shown.first, shown.end);
+        return changed;
+    }
+    redraw(std::min(before.first, after.first), std::max(before.first, after.first));
+    redraw(std::min(before.end, after.end), std::max(before.end, after.end));
+    return changed;
+}
+
+scene::ColumnRange OverviewStrip::ShadedColumns() const {
+    if (selected_.Count() < 2)
+        return {};
+    return overview_.Scale().ColumnsOfSeconds(selected_.first, selected_.last);
+}
+
 // A frame of one pixel just outside the columns that hold the visible second's
 // frames, so that even a second narrower than a column shows it; none when the
 // second lies beyond the span.
@@ -193,12 +229,16 @@ void OverviewStrip::DrawColumns(scene::ColumnRange columns) {
         row.resize(std::size_t(device(columns.end) - left));
     static const Pixels pixels;
     const std::vector<scene::OverviewColumn> &summary = overview_.Columns();
+    const scene::ColumnRange shaded = ShadedColumns();
     for (int column = columns.first, from = 0; column < columns.end; ++column) {
         const int to = device(column + 1) - left;
-        for (int kind = 0; kind < RowKinds; ++kind)
+        const bool selected = column >= shaded.first && column < shaded.end;
+        for (int kind = 0; kind < RowKinds; ++kind) {
+            const QRgb colour = ColourOf(pixels, kind, summary[std::size_t(column)], ticks_[std::size_t(column)],
+                                         timingMarks_[std::size_t(column)]);
             std::fill(rows[std::size_t(kind)].begin() + from, rows[std::size_t(kind)].begin() + to,
-                      ColourOf(pixels, kind, summary[std::size_t(column)], ticks_[std::size_t(column)],
-                               timingMarks_[std::size_t(column)]));
+                      selected && colour == pixels.white ? pixels.selectedWhite : colour);
+        }
         from = to;
     }
     const std::vector<int> kinds = RowKindsOf(height());
@@ -226,9 +266,15 @@ void OverviewStrip::paintEvent(QPaintEvent *event) {
     painter.fillRect(outline.right(), 0, 1, height(), look::Black);
 }
 
-void OverviewStrip::Choose(QPointF position) {
+// A press chooses even the visible second, which ends a selection; a drag
+// asks only when it reaches another second.
+void OverviewStrip::Choose(QPointF position, bool evenTheVisible) {
     const int second = overview_.Scale().SecondAt(static_cast<int>(std::floor(position.x())));
-    if (second != visibleSecond_)
+    if (second == visibleSecond_ && !evenTheVisible)
+        return;
+    if (stretching_)
+        emit SelectionStretched(second);
+    else
         emit SecondChosen(second);
 }
 
@@ -240,19 +286,21 @@ QPointF OverviewStrip::ExactPosition(const QMouseEvent &event) const {
 }
 
 void OverviewStrip::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton)
-        Choose(ExactPosition(*event));
+    if (event->button() != Qt::LeftButton)
+        return;
+    stretching_ = event->modifiers() & Qt::ShiftModifier;
+    Choose(ExactPosition(*event), true);
 }
 
 void OverviewStrip::mouseMoveEvent(QMouseEvent *event) {
     if (event->buttons() & Qt::LeftButton)
-        Choose(ExactPosition(*event));
+        Choose(ExactPosition(*event), false);
 }
 
 // The last move before the release may not have reached the strip.
 void OverviewStrip::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
-        Choose(ExactPosition(*event));
+        Choose(ExactPosition(*event), false);
 }
 
 bool OverviewStrip::event(QEvent *event) {

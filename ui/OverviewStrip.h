@@ -2,6 +2,7 @@
 
 #include "FrameBuffer.h"
 #include "SceneOverview.h"
+#include "SecondRange.h"
 
 #include <QImage>
 #include <QWidget>
@@ -20,8 +21,9 @@ public:
     // One column for each pixel of its width.
     explicit OverviewStrip(QWidget *parent);
 
-    // The scene as the buffer holds it, and the second the grid shows.
-    void Show(const scene::FrameBuffer &scene, int visibleSecond);
+    // The scene as the buffer holds it, the second the grid shows and the
+    // seconds selected, which the span reaches.
+    void Show(const scene::FrameBuffer &scene, int visibleSecond, SecondRange selected);
     // The frames of the visible second as the grid would store them now.
     void SecondEdited(int second, std::span<const scene::FrameRecord, scene::SlotsPerSecond> frames);
 
@@ -31,8 +33,10 @@ public:
     const scene::SceneOverview &Overview() const { return overview_; }
 
 signals:
-    // A second other than the visible one was pointed at.
+    // A second was pressed on, or another one dragged to.
     void SecondChosen(int second);
+    // The same with Shift held at the press.
+    void SelectionStretched(int second);
 
 protected:
     bool event(QEvent *event) override;
@@ -46,8 +50,10 @@ private:
     // What a change leaves to be painted.
     QRegion Redrawn(const scene::SceneOverview::Change &change);
     QRegion OutlineMoved(int visibleSecond);
+    QRegion SelectionChanged(SecondRange selected);
+    scene::ColumnRange ShadedColumns() const;
     QRect OutlineRect() const;
-    void Choose(QPointF position);
+    void Choose(QPointF position, bool evenTheVisible);
     QPointF ExactPosition(const QMouseEvent &event) const;
     bool PictureIsCurrent() const;
     void DrawPicture();
@@ -56,6 +62,8 @@ private:
 
     scene::SceneOverview overview_{1};
     int visibleSecond_ = 1;
+    SecondRange selected_;
+    bool stretching_ = false; // the pointer was pressed with Shift held
     // The scene's columns, ticks and marks in device pixels; the outline is
     // drawn over it, so that moving it redraws no column.
     QImage picture_;

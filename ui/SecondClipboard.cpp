@@ -3,11 +3,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-void SecondClipboard::Put(const scene::SecondFrames &second) const {
-    setText(QString::fromStdString(scene::SecondAsText(second)));
+void SecondClipboard::Put(const scene::FrameBuffer &scene, SecondRange seconds) const {
+    setText(QString::fromStdString(scene::SecondsAsText(scene, seconds.first, seconds.last)));
 }
 
-std::optional<scene::SecondFrames> SecondClipboard::Take() const { return scene::SecondFromText(text().toStdString()); }
+std::optional<scene::SecondsBlock> SecondClipboard::Take() const {
+    return scene::SecondsFromText(text().toStdString());
+}
 
 SecondClipboard SystemClipboard() {
     return {[] { return QGuiApplication::clipboard()->text(); },

@@ -18,14 +18,14 @@ SecondQuestion GoToSecondQuestion(int visibleSecond) {
             visibleSecond};
 }
 
-SecondQuestion LastSecondToFillQuestion(int visibleSecond) {
+SecondQuestion LastSecondToFillQuestion(int firstFilled) {
     return {QStringLiteral("PasteRepeatedlyForm"),
             QStringLiteral("Paste Repeatedly"),
             QStringLiteral("Paste through &second"),
             QStringLiteral("Paste through second"),
-            visibleSecond + 1,
+            firstFilled + 1,
             scene::LastSecond,
-            visibleSecond + 1};
+            firstFilled + 1};
 }
 
 SecondDialog::SecondDialog(QWidget *parent, const SecondQuestion &question)

@@ -18,8 +18,8 @@ struct SecondQuestion {
 
 // Which second to show with Go to Second.
 SecondQuestion GoToSecondQuestion(int visibleSecond);
-// The last second that Paste Repeatedly fills, after the visible one.
-SecondQuestion LastSecondToFillQuestion(int visibleSecond);
+// The last second that Paste Repeatedly fills, after the first one it fills.
+SecondQuestion LastSecondToFillQuestion(int firstFilled);
 
 // Asks for one second in a box that starts all selected, so that typing
 // replaces it.

@@ -47,4 +47,8 @@ void AddNavigationKeys(QWidget *window, const NavigationKeys &keys) {
     add(QKeySequence(Qt::Key_PageUp), keys.previous);
     add(QKeySequence(Qt::CTRL | Qt::Key_Home), keys.first);
     add(QKeySequence(Qt::CTRL | Qt::Key_End), keys.marked);
+    add(QKeySequence(Qt::SHIFT | Qt::Key_PageDown), keys.stretchToNext);
+    add(QKeySequence(Qt::SHIFT | Qt::Key_PageUp), keys.stretchToPrevious);
+    add(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Home), keys.stretchToFirst);
+    add(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_End), keys.stretchToMarked);
 }

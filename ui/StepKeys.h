@@ -40,12 +40,17 @@ private:
 
 // Where the navigation keys beside the menus go: Page Down and Page Up as
 // the step buttons, Ctrl+Home and Ctrl+End to the first second and to the
-// marked one. Window shortcuts, so that they work whichever button has the
+// marked one, and the same keys with Shift, which stretch the selection of
+// seconds. Window shortcuts, so that they work whichever button has the
 // focus.
 struct NavigationKeys {
     std::function<void()> next;
     std::function<void()> previous;
     std::function<void()> first;
     std::function<void()> marked;
+    std::function<void()> stretchToNext;
+    std::function<void()> stretchToPrevious;
+    std::function<void()> stretchToFirst;
+    std::function<void()> stretchToMarked;
 };
 void AddNavigationKeys(QWidget *window, const NavigationKeys &keys);

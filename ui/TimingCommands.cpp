@@ -95,7 +95,9 @@ void TMainForm::PulseAtTimingMarks1Click() {
     if (markedFrames_.empty())
         return;
     PopulateBuffer();
-    if (const auto settings = PulseDialog::Ask(this, 1, scene::LastSecond))
+    const SecondRange selected = Selection();
+    const SecondRange seconds = selected.Count() > 1 ? selected : SecondRange{1, scene::LastSecond};
+    if (const auto settings = PulseDialog::Ask(this, seconds.first, seconds.last))
         EditScene(steps::PulseStep,
                   [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, markedFrames_, *settings); });
 }

@@ -17,6 +17,8 @@ inline const QColor SkyBlue{166, 202, 240};
 inline const QColor Navy{0, 0, 128};
 // A timing mark on the ruler and in the overview.
 inline const QColor TimingMarkGreen{0, 128, 0};
+// The white of the selected seconds in the overview.
+inline const QColor SelectedWhite{210, 210, 210};
 
 // Small enough that every caption fits the fixed control sizes of the windows.
 QFont WindowFont();

@@ -87,9 +87,10 @@ xdotool windowfocus --sync "$window"
 xdotool key --window "$window" ctrl+c
 sleep 0.5
 copied=$(timeout 5 xclip -selection clipboard -o) || fail "another program could not read the clipboard"
-[ "$(sed -n 1p <<<"$copied")" = "slot,out1,out2,out3,out4,out5,out6,out7,out8" ] ||
+[ "$(sed -n 1p <<<"$copied")" = "$(printf 'slot\tout1\tout2\tout3\tout4\tout5\tout6\tout7\tout8')" ] ||
   fail "the clipboard's first line is '$(sed -n 1p <<<"$copied")'"
-[ "$(sed -n 2p <<<"$copied")" = "1,1,0,0,0,0,0,0,0" ] && [ "$(sed -n 11p <<<"$copied")" = "10,0,0,0,0,0,0,0,1" ] &&
+[ "$(sed -n 2p <<<"$copied")" = "$(printf '1\t1\t0\t0\t0\t0\t0\t0\t0')" ] &&
+  [ "$(sed -n 11p <<<"$copied")" = "$(printf '10\t0\t0\t0\t0\t0\t0\t0\t1')" ] &&
   [ "$(wc -l <<<"$copied")" = 31 ] || fail "the clipboard holds another second: $copied"
 xdotool key --window "$window" alt+n
 sleep 0.5
@@ -154,7 +155,7 @@ put "$expected" 368 5a   # and output 4 at level 90
 put "$expected" 456 02   # frame 153, second 5 slot 4
 put "$expected" 458 5a
 
-step="Fade: Ctrl+F and Enter fade output 3 over the visible second from 0 to 127"
+step="Fade: Ctrl+F and Enter fade output 3 over seconds 3 to 5, selected by Paste Repeatedly, from 0 to 127"
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+f
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Fade$' | head -1) || true
@@ -163,9 +164,9 @@ xdotool windowfocus --sync "$dialog"
 sleep 0.5
 xdotool key Return
 wait_until 5 bash -c "! xdotool search --onlyvisible --name '^Fade$' >/dev/null" || fail "Enter left the Fade dialog open"
-for slot in $(seq 1 30); do
-  # Second 3 slot k is frame 89 + k; the level on the line, halves up.
-  put "$expected" $(((89 + slot - 1) * 3 + 1)) "$(printf %02x $(((2 * 127 * (slot - 1) + 29) / 58)))"
+for along in $(seq 0 89); do
+  # Second 3 slot 1 is frame 90; the level on the line, halves up.
+  put "$expected" $(((89 + along) * 3 + 1)) "$(printf %02x $(((2 * 127 * along + 89) / 178)))"
 done
 file_menu s
 wait_until 5 bash -c "cmp -s '$expected' '$saved'" || expect_bytes "$expected" "$saved" "Save after Paste Repeatedly and Fade wrote other bytes"

@@ -1,4 +1,5 @@
 #include "SceneHistory.h"
+#include "SecondEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +507,58 @@ TEST(SceneHistoryTest, NewAndLoadGiveBackTheFileStateOnEachSide) {
     EXPECT_EQ(history.Redo(buffer).file, loaded);
     EXPECT_EQ(history.Redo(buffer).file, std::nullopt);
     EXPECT_EQ(history.Redo(buffer).file, none);
+}
+
+// An Edit command's step carries the selection on each side of it, and the
+// visible second with it; other steps carry none.
+TEST(SceneHistoryTest, AStepGivesBackTheSelectionOnEachSide) {
+    SceneHistory history;
+    FrameBuffer buffer;
+    const SelectedSeconds before{12, 5}, after{12, 5 + 1};
+    Click(history, buffer, 3, 1, 1);
+    FrameBuffer changed = buffer;
+    FillRandom(changed, 9);
+    ASSERT_TRUE(history.Record("Delete Seconds 5-12", 5, 0, buffer.Bytes(), changed.Bytes(), std::nullopt,
+                               std::nullopt, before, after));
+    buffer = changed;
+
+    const StepOutcome undone = history.Undo(buffer);
+    EXPECT_EQ(undone.selection, before);
+    EXPECT_EQ(undone.second, 5);
+    EXPECT_EQ(undone.file, std::nullopt);
+    const StepOutcome undoneClick = history.Undo(buffer);
+    EXPECT_EQ(undoneClick.selection, std::nullopt);
+    EXPECT_EQ(undoneClick.second, 3);
+    history.Redo(buffer);
+    const StepOutcome redone = history.Redo(buffer);
+    EXPECT_EQ(redone.selection, after);
+    EXPECT_EQ(redone.second, 6);
+    EXPECT_TRUE(buffer == changed);
+
+    // A change of the selection alone is no step.
+    EXPECT_FALSE(history.Record("Paste Seconds 5-12", 5, 0, buffer.Bytes(), buffer.Bytes(), std::nullopt,
+                                std::nullopt, before, SelectedSeconds{7, 5}));
+}
+
+// A step that carries a selection and no file is passed over when a Save As
+// renames the file of the nearest steps that carry one.
+TEST(SceneHistoryTest, SaveAsPassesOverStepsThatCarryOnlyASelection) {
+    SceneHistory history;
+    FrameBuffer buffer;
+    const FileState a{"/tmp/a.scn", "/tmp/a.scn"};
+    const FileState b{"/tmp/b.scn", "/tmp/b.scn"};
+    Perform(
+        history, buffer, "Load", 1, 0, BufferBytes, [](FrameBuffer &scene) { FillRandom(scene, 4); }, FileState{}, a);
+    FrameBuffer cleared = buffer;
+    ClearSeconds(cleared, 1, 3);
+    ASSERT_TRUE(history.Record("Clear Seconds 1-3", 1, 0, buffer.Bytes(), cleared.Bytes(), std::nullopt,
+                               std::nullopt, SelectedSeconds{3, 1}, SelectedSeconds{3, 1}));
+    buffer = cleared;
+    history.FileChanged(b);
+    const StepOutcome undoneClear = history.Undo(buffer);
+    EXPECT_EQ(undoneClear.file, std::nullopt);
+    EXPECT_EQ(history.Undo(buffer).file, FileState{});
+    EXPECT_EQ(history.Redo(buffer).file, b);
 }
 
 // Loading a file that holds the very scene shown still names another file:

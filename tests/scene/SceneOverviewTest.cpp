@@ -267,6 +267,35 @@ TEST(SceneOverviewTest, TheSpanFollowsTheLastSecondInUseBothWays) {
     }
 }
 
+// A selection reaches past the seconds in use: the span takes the larger of
+// the two, and falls back once the reach is gone.
+TEST(SceneOverviewTest, TheSpanReachesASecondBeyondThoseInUse) {
+    FrameBuffer scene;
+    scene.SetSwitch(FrameOf(61, 1), 1, true);
+    SceneOverview overview(750);
+    overview.Show(scene);
+    const struct {
+        int reach;
+        int span;
+    } steps[] = {{100, 120}, {121, 180}, {1441, 1455}, {30, 120}, {0, 120}};
+    int spanBefore = 120;
+    for (const auto &step : steps) {
+        const SceneOverview::Change change = overview.SetReach(step.reach);
+        EXPECT_EQ(overview.Scale().span, step.span) << "reach " << step.reach;
+        EXPECT_EQ(change.rescaled, step.span != spanBefore) << "reach " << step.reach;
+        EXPECT_EQ(overview.Columns(), SummarizeColumns(scene, overview.Scale())) << "reach " << step.reach;
+        spanBefore = step.span;
+    }
+    // The scene's own last second still moves the span under a reach.
+    overview.SetReach(100);
+    scene.SetSwitch(FrameOf(61, 1), 1, false);
+    overview.Show(scene);
+    EXPECT_EQ(overview.Scale().span, 120);
+    scene.SetSwitch(FrameOf(300, 1), 1, true);
+    overview.Show(scene);
+    EXPECT_EQ(overview.Scale().span, 300);
+}
+
 TEST(SceneOverviewTest, FramesOutsideAnySecondChangeNothing) {
     FrameBuffer scene;
     SceneOverview overview(750);

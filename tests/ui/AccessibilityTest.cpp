@@ -68,7 +68,7 @@ private slots:
                  (QStringList{"Load...", "Save", "Save As...", "New", "Exit"}));
         QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("Edit1"))),
                  (QStringList{"Undo", "Redo", "Copy Second", "Paste Second", "Paste Repeatedly...", "Clear Second",
-                              "Insert Second", "Delete Second", "Fade...", "Go to Second..."}));
+                              "Insert Second", "Delete Second", "Fade...", "Go to Second...", "Select Seconds..."}));
         QCOMPARE(ChildNames(form->PopupMenu1), (QStringList{"Select All", "Deselect All"}));
         QCOMPARE(NameOf(form->StatusBar1Panel), QStringLiteral("Current file: none"));
     }
@@ -89,7 +89,7 @@ private slots:
         lastToFill.show();
         QCOMPARE(Unnamed(&lastToFill), QStringList());
         QCOMPARE(NameOf(lastToFill.SecondBox), QStringLiteral("Paste through second"));
-        FadeDialog fade(form.get(), 12);
+        FadeDialog fade(form.get(), {12, 12});
         fade.show();
         QCOMPARE(Unnamed(&fade), QStringList());
         QCOMPARE(NameOf(fade.FromLevelBox), QStringLiteral("From level"));
@@ -155,7 +155,7 @@ private slots:
         form->Buffer.SetSwitch(FrameOf(200, 1), 1, true);
         form->PopulateFrames();
         QCOMPARE(overview->text(QAccessible::Description), QStringLiteral("Seconds 1 to 240"));
-        form->CurrentSecond = 241;
+        form->CurrentSecond = form->SelectionAnchor = 241;
         form->PopulateFrames();
         uitest::Click(uitest::SpotOf(*form, 8, 30));
         QCOMPARE(overview->text(QAccessible::Description), QStringLiteral("Seconds 1 to 300"));

@@ -102,7 +102,7 @@ private slots:
     void cleanup() { form.reset(); }
 
     // Copy takes the spots as they would be stored, edits not yet stored included.
-    void copyPutsTheVisibleSecondAsText() {
+    void copyPutsTheVisibleSecondAsTabSeparatedText() {
         form->Buffer.Frame(FrameOf(4, 1)) = {0x01 | scene::EndOfSceneBits, 90, 0};
         form->Buffer.Frame(FrameOf(4, 30)).Out4Level = 255;
         Show(4);
@@ -110,10 +110,10 @@ private slots:
         Key(Qt::Key_C, Qt::ControlModifier);
         const QStringList lines = clipboard.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 32);
-        QCOMPARE(lines[0], QStringLiteral("slot,out1,out2,out3,out4,out5,out6,out7,out8"));
-        QCOMPARE(lines[1], QStringLiteral("1,1,0,90,0,0,0,0,1"));
-        QCOMPARE(lines[2], QStringLiteral("2,0,0,0,0,0,0,0,0"));
-        QCOMPARE(lines[30], QStringLiteral("30,0,0,0,255,0,0,0,0"));
+        QCOMPARE(lines[0], QStringLiteral("slot\tout1\tout2\tout3\tout4\tout5\tout6\tout7\tout8"));
+        QCOMPARE(lines[1], QStringLiteral("1\t1\t0\t90\t0\t0\t0\t0\t1"));
+        QCOMPARE(lines[2], QStringLiteral("2\t0\t0\t0\t0\t0\t0\t0\t0"));
+        QCOMPARE(lines[30], QStringLiteral("30\t0\t0\t0\t255\t0\t0\t0\t0"));
         QCOMPARE(lines[31], QString());
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo Click"));
     }
@@ -126,7 +126,7 @@ private slots:
         ExpectChaseIn(Stored(), 1);
         Key(Qt::Key_PageDown);
         Key(Qt::Key_C, Qt::ControlModifier);
-        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("slot,out1,")));
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("slot\tout1\t")));
     }
 
     void pasteReplacesTheOutputsAndKeepsTheMark_data() {

@@ -119,7 +119,7 @@ private slots:
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(items, (QStringList{"&Undo", "&Redo", "-", "&Copy Second", "&Paste Second", "Paste Repea&tedly...",
                                      "C&lear Second", "&Insert Second", "&Delete Second", "&Fade...", "-",
-                                     "&Go to Second..."}));
+                                     "&Go to Second...", "Select &Seconds..."}));
         QCOMPARE(MenuItem("Undo1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
         QCOMPARE(MenuItem("Redo1")->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
                                                                       QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
@@ -200,7 +200,7 @@ private slots:
     // Undo shows the second where the step was made, as the buffer holds it.
     void undoShowsTheSecondOfTheStep() {
         form->Buffer.Frame(FrameOf(3, 4)).OutputBits = 0x01;
-        form->CurrentSecond = 3;
+        form->CurrentSecond = form->SelectionAnchor = 3;
         form->PopulateFrames();
         uitest::Click(Spot(2, 4));
         Key(Qt::Key_PageDown);

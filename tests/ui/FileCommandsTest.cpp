@@ -236,7 +236,7 @@ private slots:
         QByteArray image(int(scene::SceneFileBytes), 0);
         image[3 * (FrameOf(1, 2) - 1) + 1] = char(200);
         WriteFile(Path("in.bin"), image);
-        form->CurrentSecond = 7;
+        form->CurrentSecond = form->SelectionAnchor = 7;
         form->PopulateFrames();
         uitest::Click(Spot(1, 1)); // an edit of second 7 that the load discards
 
@@ -331,7 +331,7 @@ private slots:
         form->Buffer = scene::FrameBuffer();
         for (auto &byte : form->Buffer.Bytes())
             byte = 0xFF;
-        form->CurrentSecond = 9;
+        form->CurrentSecond = form->SelectionAnchor = 9;
         form->PopulateFrames();
         AnswerFileDialog(Path("before.bin"));
         MenuItem("SaveAs1")->trigger();
@@ -403,7 +403,7 @@ private slots:
 
         // A scene that is not empty, shown at second 3, with a current file.
         form->Buffer.MarkEndOfScene(2, 2);
-        form->CurrentSecond = 3;
+        form->CurrentSecond = form->SelectionAnchor = 3;
         form->PopulateFrames();
         form->CurrentFileName = command == QLatin1String("Save1") ? path : QStringLiteral("/earlier/scene.bin");
         form->StatusBar1Panel->setText(QStringLiteral("/earlier/scene.bin"));

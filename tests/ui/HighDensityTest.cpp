@@ -101,7 +101,7 @@ private slots:
                 form->Buffer.SetLevel(scene::FrameOf(second + 5, slot), 4, 127);
             }
         form->Buffer.MarkEndOfScene(30, 12);
-        form->CurrentSecond = 5;
+        form->CurrentSecond = form->SelectionAnchor = 5;
         form->PopulateFrames();
         const QImage picture = form->OverviewPanel->grab().toImage();
         QCOMPARE(picture.size(), 2 * form->OverviewPanel->size());

@@ -33,7 +33,7 @@ private:
         return qobject_cast<BevelPanel *>(form->FindComponent(QStringLiteral("TimeMark%1").arg(slot)));
     }
     void ShowSecond(int second) {
-        form->CurrentSecond = second;
+        form->CurrentSecond = form->SelectionAnchor = second;
         form->PopulateFrames();
     }
 

@@ -350,12 +350,12 @@ public:
     }
     // The visible second as text, as Copy Second must put it on the clipboard.
     QString SecondText() {
-        QString text = QStringLiteral("slot,out1,out2,out3,out4,out5,out6,out7,out8\n");
+        QString text = QStringLiteral("slot\tout1\tout2\tout3\tout4\tout5\tout6\tout7\tout8\n");
         for (int slot = 1; slot <= Slots; ++slot) {
             const int frame = FrameOf(second, slot);
             text += QString::number(slot);
             for (int row = 1; row <= Rows; ++row)
-                text += QLatin1Char(',') + QString::number(IsLevelRow(row) ? ByteOf(frame, row - 2)
+                text += QLatin1Char('\t') + QString::number(IsLevelRow(row) ? ByteOf(frame, row - 2)
                                                                            : (ByteOf(frame, 0) & BitOf(row) ? 1 : 0));
             text += QLatin1Char('\n');
         }

@@ -47,7 +47,7 @@ const scene::FrameRecord EveryOutput{0xF3, 127, 127};
 QImage FreshPicture(const scene::FrameBuffer &scene, int visibleSecond, QSize size) {
     OverviewStrip fresh(nullptr);
     fresh.resize(size);
-    fresh.Show(scene, visibleSecond);
+    fresh.Show(scene, visibleSecond, {visibleSecond, visibleSecond});
     return fresh.grab().toImage();
 }
 
@@ -291,7 +291,7 @@ private slots:
             uitest::Click(form->NextButton);
         }
         // Beyond the span there is nothing to outline.
-        form->CurrentSecond = 61;
+        form->CurrentSecond = form->SelectionAnchor = 61;
         form->PopulateFrames();
         QCOMPARE(OutlineSides(Picture()), QList<int>());
     }

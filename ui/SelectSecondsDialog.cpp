@@ -1,0 +1,57 @@
+#include "SelectSecondsDialog.h"
+
+#include "DialogButtons.h"
+#include "FrameBuffer.h"
+#include "NumberBox.h"
+#include "WindowLook.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+SelectSecondsDialog::SelectSecondsDialog(QWidget *parent, SecondRange selected)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("SelectSecondsForm"));
+    setWindowTitle(QStringLiteral("Select Seconds"));
+    setFont(look::WindowFont());
+
+    FirstSecondBox = new NumberBox(this, QStringLiteral("FirstSecondBox"), QStringLiteral("First second"), 1,
+                                   scene::LastSecond, selected.first);
+    LastSecondBox = new NumberBox(this, QStringLiteral("LastSecondBox"), QStringLiteral("Last second"), 1,
+                                  scene::LastSecond, selected.last);
+    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("Select or cancel"));
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
+
+    auto *layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("&First second (1 to %1):").arg(scene::LastSecond), FirstSecondBox);
+    layout->addRow(QStringLiteral("&Last second (1 to %1):").arg(scene::LastSecond), LastSecondBox);
+    layout->addRow(buttons.box);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Some desktops put Cancel before OK; the Tab key still goes OK first.
+    QWidget *order[] = {FirstSecondBox, LastSecondBox, OkButton, CancelButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    FirstSecondBox->setFocus();
+    FirstSecondBox->lineEdit()->selectAll();
+}
+
+std::optional<SecondRange> SelectSecondsDialog::Ask(QWidget *parent, SecondRange selected) {
+    SelectSecondsDialog dialog(parent, selected);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return SecondRange{dialog.FirstSecondBox->Typed(), dialog.LastSecondBox->Typed()};
+}
+
+void SelectSecondsDialog::accept() {
+    if (!EveryNumberTaken({FirstSecondBox, LastSecondBox}))
+        return;
+    if (FirstSecondBox->Typed() > LastSecondBox->Typed()) {
+        FirstSecondBox->setFocus();
+        FirstSecondBox->lineEdit()->selectAll();
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SecondRange.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class NumberBox;
+class QPushButton;
+
+// Asks which seconds the Edit commands act on: a first and a last second,
+// the first no later than the last.
+class SelectSecondsDialog final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY(SelectSecondsDialog)
+public:
+    // The boxes start at the seconds selected now.
+    SelectSecondsDialog(QWidget *parent, SecondRange selected);
+
+    NumberBox *FirstSecondBox;
+    NumberBox *LastSecondBox;
+    QPushButton *OkButton;
+    QPushButton *CancelButton;
+
+    // The seconds chosen with OK or Enter; nothing when the user cancelled.
+    static std::optional<SecondRange> Ask(QWidget *parent, SecondRange selected);
+
+    // Closes only on numbers the boxes can take, the first no later than the last.
+    void accept() override;
+};
