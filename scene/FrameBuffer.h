@@ -34,6 +34,15 @@ inline constexpr int LastSecond = (FrameCount + 1) / SlotsPerSecond - 1;
 static_assert(FrameOf(LastSecond, SlotsPerSecond) <= FrameCount);
 static_assert(FrameOf(LastSecond + 1, SlotsPerSecond) > FrameCount);
 
+// A stretch of whole seconds, first through last.
+struct SecondSpan {
+    int first = 1;
+    int last = 1;
+
+    int Count() const { return last - first + 1; }
+    friend bool operator==(const SecondSpan &, const SecondSpan &) = default;
+};
+
 // The last frame any second reaches; the frames after it, like frames 1 to
 // 29, belong to no second.
 inline constexpr int LastFrameInASecond = FrameOf(LastSecond, SlotsPerSecond);

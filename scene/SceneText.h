@@ -17,12 +17,6 @@ namespace scene {
 // export gives back every byte of the frames.
 enum class TextFormat { Csv, Json };
 
-// Seconds first through last.
-struct SecondSpan {
-    int first = 1;
-    int last = 1;
-};
-
 struct ExportOptions {
     TextFormat format = TextFormat::Csv;
     bool allFrames = false; // otherwise only the frames that hold anything

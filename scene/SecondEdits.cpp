@@ -1,9 +1,9 @@
 #include "SecondEdits.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace scene {
@@ -38,72 +38,6 @@ void PasteInto(FrameBuffer &scene, int second, const FrameRecord *source) {
 std::uint8_t *SecondBytes(FrameBuffer &scene, int second) { return scene.Bytes().data() + OffsetOfSecond(second); }
 
 constexpr std::size_t SecondByteCount = SlotsPerSecond * sizeof(FrameRecord);
-
-// A line of the text split at its separator, spaces around each cell trimmed.
-std::vector<std::string_view> Cells(std::string_view line, char separator) {
-    std::vector<std::string_view> cells;
-    for (;;) {
-        const std::size_t end = line.find(separator);
-        std::string_view cell = line.substr(0, end);
-        while (!cell.empty() && cell.front() == ' ')
-            cell.remove_prefix(1);
-        while (!cell.empty() && cell.back() == ' ')
-            cell.remove_suffix(1);
-        cells.push_back(cell);
-        if (end == std::string_view::npos)
-            return cells;
-        line.remove_prefix(end + 1);
-    }
-}
-
-std::optional<int> Number(std::string_view cell) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    if (cell.empty() || error != std::errc() || end != cell.data() + cell.size() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? char(x - 'A' + 'a') : x) == y;
-           });
-}
-
-// Column 0 is the slot, columns 1 to 8 the outputs.
-constexpr int TextColumns = 1 + OutputCount;
-constexpr std::array<std::string_view, TextColumns> ColumnNames{"slot", "out1", "out2", "out3", "out4",
-                                                                "out5", "out6", "out7", "out8"};
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    return lines;
-}
-
-// Where each of the nine columns sits in a line, from a header; nothing
-// when a column is missing or named twice.
-std::optional<std::array<std::size_t, TextColumns>> ColumnsOfHeader(const std::vector<std::string_view> &header) {
-    std::array<std::size_t, TextColumns> at;
-    at.fill(header.size());
-    for (std::size_t cell = 0; cell < header.size(); ++cell)
-        for (int column = 0; column < TextColumns; ++column)
-            if (SameName(header[cell], ColumnNames[std::size_t(column)])) {
-                if (at[std::size_t(column)] != header.size())
-                    return std::nullopt;
-                at[std::size_t(column)] = cell;
-            }
-    if (std::find(at.begin(), at.end(), header.size()) != at.end())
-        return std::nullopt;
-    return at;
-}
 
 } // namespace
 
@@ -176,77 +110,6 @@ void Fade(FrameBuffer &scene, int output, FadeEnd from, FadeEnd to) {
             steps == 0 ? lastLevel : (2 * (firstLevel * (steps - step) + lastLevel * step) + steps) / (2 * steps);
         scene.SetLevel(first + step, output, static_cast<std::uint8_t>(level));
     }
-}
-
-std::string SecondAsText(const SecondFrames &second) {
-    std::string text;
-    for (std::size_t column = 0; column < ColumnNames.size(); ++column)
-        text.append(column ? "," : "").append(ColumnNames[column]);
-    text += '\n';
-    for (int slot = 1; slot <= SlotsPerSecond; ++slot) {
-        const FrameRecord &record = second[std::size_t(slot - 1)];
-        text += std::to_string(slot);
-        for (int output = 1; output <= OutputCount; ++output) {
-            text += ',';
-            if (output == 3)
-                text += std::to_string(record.Out3Level);
-            else if (output == 4)
-                text += std::to_string(record.Out4Level);
-            else
-                text += (record.OutputBits & SwitchMask(output)) ? '1' : '0';
-        }
-        text += '\n';
-    }
-    return text;
-}
-
-std::optional<SecondFrames> SecondFromText(std::string_view text) {
-    std::vector<std::string_view> lines = Lines(text);
-    if (lines.empty())
-        return std::nullopt;
-    const char separator = lines.front().find('\t') != std::string_view::npos ? '\t' : ',';
-
-    std::array<std::size_t, TextColumns> at{0, 1, 2, 3, 4, 5, 6, 7, 8};
-    std::size_t width = TextColumns;
-    const std::vector<std::string_view> first = Cells(lines.front(), separator);
-    if (!Number(first.front())) {
-        const auto header = ColumnsOfHeader(first);
-        if (!header)
-            return std::nullopt;
-        at = *header;
-        width = first.size();
-        lines.erase(lines.begin());
-    }
-    if (lines.size() != SlotsPerSecond)
-        return std::nullopt;
-
-    SecondFrames second{};
-    std::array<bool, SlotsPerSecond> given{};
-    for (const std::string_view line : lines) {
-        const std::vector<std::string_view> cells = Cells(line, separator);
-        if (cells.size() != width)
-            return std::nullopt;
-        std::array<int, TextColumns> values{};
-        for (int column = 0; column < TextColumns; ++column) {
-            const auto value = Number(cells[at[std::size_t(column)]]);
-            const int highest = column == 0 ? SlotsPerSecond : IsLevelOutput(column) ? 255 : 1;
-            if (!value || *value > highest || (column == 0 && *value < 1))
-                return std::nullopt;
-            values[std::size_t(column)] = *value;
-        }
-        const std::size_t slot = std::size_t(values[0] - 1);
-        if (given[slot])
-            return std::nullopt;
-        given[slot] = true;
-        FrameRecord &record = second[slot];
-        for (int output = 1; output <= OutputCount; ++output) {
-            if (IsLevelOutput(output))
-                SetLevel(record, output, static_cast<std::uint8_t>(values[std::size_t(output)]));
-            else
-                SetSwitch(record, output, values[std::size_t(output)] == 1);
-        }
-    }
-    return second;
 }
 
 } // namespace scene

@@ -3,9 +3,6 @@
 #include "FrameBuffer.h"
 
 #include <array>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace scene {
 
@@ -52,16 +49,5 @@ struct FadeEnd {
 // on the line rounded to the nearest integer, halves away from zero. A fade
 // of one frame gives it the level of to. Levels run from 0 to HighestFadeLevel.
 void Fade(FrameBuffer &scene, int output, FadeEnd from, FadeEnd to);
-
-// A second as text people can read and edit elsewhere: the header
-// "slot,out1,...,out8" and one line per slot, switches 0 or 1, levels 0 to 255.
-std::string SecondAsText(const SecondFrames &second);
-
-// The outputs of a second from such text, as another program may have
-// changed it: commas or tabs, LF or CRLF, a final line end or none, a header
-// naming the columns in any order among others, or no header and the nine
-// columns in order. Every slot from 1 to 30 exactly once. The end-of-scene
-// bits are never set. Nothing when the text is anything else.
-std::optional<SecondFrames> SecondFromText(std::string_view text);
 
 } // namespace scene

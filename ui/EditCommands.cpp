@@ -15,17 +15,17 @@
 
 namespace {
 
-QString SecondsText(SecondRange seconds) {
+QString SecondsText(scene::SecondSpan seconds) {
     return seconds.Count() == 1 ? QStringLiteral("Second")
                                 : QStringLiteral("Seconds %1-%2").arg(seconds.first).arg(seconds.last);
 }
 
 // What the items say of the seconds they act on, and so their steps.
-QString CopyText(SecondRange seconds) { return QStringLiteral("&Copy ") + SecondsText(seconds); }
-QString PasteText(SecondRange seconds) { return QStringLiteral("&Paste ") + SecondsText(seconds); }
-QString ClearText(SecondRange seconds) { return QStringLiteral("C&lear ") + SecondsText(seconds); }
-QString DeleteText(SecondRange seconds) { return QStringLiteral("&Delete ") + SecondsText(seconds); }
-QString InsertText(SecondRange seconds) {
+QString CopyText(scene::SecondSpan seconds) { return QStringLiteral("&Copy ") + SecondsText(seconds); }
+QString PasteText(scene::SecondSpan seconds) { return QStringLiteral("&Paste ") + SecondsText(seconds); }
+QString ClearText(scene::SecondSpan seconds) { return QStringLiteral("C&lear ") + SecondsText(seconds); }
+QString DeleteText(scene::SecondSpan seconds) { return QStringLiteral("&Delete ") + SecondsText(seconds); }
+QString InsertText(scene::SecondSpan seconds) {
     return seconds.Count() == 1 ? QStringLiteral("&Insert Second")
                                 : QStringLiteral("&Insert %1 Seconds").arg(seconds.Count());
 }
@@ -35,7 +35,7 @@ std::string StepName(const QString &itemText) { return QString(itemText).remove(
 } // namespace
 
 void TMainForm::NameEditItems() {
-    const SecondRange selected = Selection();
+    const scene::SecondSpan selected = Selection();
     if (selected == editItemsNamedFor_)
         return;
     editItemsNamedFor_ = selected;
@@ -75,7 +75,7 @@ void TMainForm::CopySecond1Click() {
 }
 
 void TMainForm::PasteSecond1Click() {
-    const SecondRange selected = Selection();
+    const scene::SecondSpan selected = Selection();
     PopulateBuffer();
     const auto block = SecondsOnClipboard();
     if (!block)
@@ -97,7 +97,7 @@ void TMainForm::PasteSecond1Click() {
 }
 
 void TMainForm::PasteRepeatedly1Click() {
-    const SecondRange selected = Selection();
+    const scene::SecondSpan selected = Selection();
     if (selected.first >= scene::LastSecond)
         return;
     PopulateBuffer();
@@ -112,13 +112,13 @@ void TMainForm::PasteRepeatedly1Click() {
 }
 
 void TMainForm::ClearSecond1Click() {
-    const SecondRange selected = Selection();
+    const scene::SecondSpan selected = Selection();
     EditScene(StepName(ClearText(selected)),
               [&](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, selected.first, selected.last); });
 }
 
 void TMainForm::InsertSecond1Click() {
-    const SecondRange selected = Selection();
+    const scene::SecondSpan selected = Selection();
     EditScene(
         StepName(InsertText(selected)),
         [&](scene::FrameBuffer &scene) { scene::InsertSeconds(scene, selected.first, selected.Count()); },
@@ -126,7 +126,7 @@ void TMainForm::InsertSecond1Click() {
 }
 
 void TMainForm::DeleteSecond1Click() {
-    const SecondRange selected = Selection();
+    const scene::SecondSpan selected = Selection();
     EditScene(
         StepName(DeleteText(selected)),
         [&](scene::FrameBuffer &scene) { scene::DeleteSeconds(scene, selected.first, selected.Count()); },

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-FadeDialog::FadeDialog(QWidget *parent, SecondRange selected)
+FadeDialog::FadeDialog(QWidget *parent, scene::SecondSpan selected)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FadeForm"));
     setWindowTitle(QStringLiteral("Fade"));
@@ -75,7 +75,7 @@ FadeChoice FadeDialog::Choice() const {
             {ToSecondBox->Typed(), ToSlotBox->Typed(), ToLevelBox->Typed()}};
 }
 
-std::optional<FadeChoice> FadeDialog::Ask(QWidget *parent, SecondRange selected) {
+std::optional<FadeChoice> FadeDialog::Ask(QWidget *parent, scene::SecondSpan selected) {
     FadeDialog dialog(parent, selected);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SecondEdits.h"
-#include "SecondRange.h"
 
 #include <QDialog>
 
@@ -25,7 +24,7 @@ class FadeDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY(FadeDialog)
 public:
-    FadeDialog(QWidget *parent, SecondRange selected);
+    FadeDialog(QWidget *parent, scene::SecondSpan selected);
 
     QComboBox *OutputBox;
     NumberBox *FromSecondBox;
@@ -40,7 +39,7 @@ public:
     FadeChoice Choice() const;
 
     // The fade chosen with OK or Enter; nothing when the user cancelled.
-    static std::optional<FadeChoice> Ask(QWidget *parent, SecondRange selected);
+    static std::optional<FadeChoice> Ask(QWidget *parent, scene::SecondSpan selected);
 
     // Closes only when every box holds a number it can take.
     void accept() override;

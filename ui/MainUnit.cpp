@@ -365,7 +365,7 @@ EditSteps::SecondFrames TMainForm::StoredSpots() const {
     return frames;
 }
 
-SecondRange TMainForm::Selection() const {
+scene::SecondSpan TMainForm::Selection() const {
     return {std::min(SelectionAnchor, CurrentSecond), std::max(SelectionAnchor, CurrentSecond)};
 }
 

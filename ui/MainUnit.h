@@ -4,7 +4,6 @@
 #include "FrameBuffer.h"
 #include "SceneHistory.h"
 #include "SecondClipboard.h"
-#include "SecondRange.h"
 #include "TimingMarks.h"
 
 #include <QHash>
@@ -94,7 +93,7 @@ public:
     void SetupOutPanel(BevelPanel *rowPanel, int row);
     void PopulateFrames();
     void PopulateBuffer();
-    SecondRange Selection() const;
+    scene::SecondSpan Selection() const;
     void Delay(int milliseconds);
 
     void NextButtonClick();
@@ -208,7 +207,7 @@ private:
     std::vector<std::string> markedFrameLabels_;
     std::unique_ptr<RememberingFileDialog> labelDialog_;
     bool shown_ = false;
-    SecondRange editItemsNamedFor_{0, -1}; // none yet
+    scene::SecondSpan editItemsNamedFor_{0, -1}; // none yet
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
     EditSteps editSteps_{History};

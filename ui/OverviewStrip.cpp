@@ -84,7 +84,7 @@ OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent) {
     Redrawn({{0, overview_.Scale().columns}, true});
 }
 
-void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond, SecondRange selected) {
+void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond, scene::SecondSpan selected) {
     QRegion changed = SelectionChanged(selected);
     const scene::SceneOverview::Change reached = overview_.SetReach(selected.Count() > 1 ? selected.last : 0);
     scene::SceneOverview::Change change = overview_.Show(scene);
@@ -160,7 +160,7 @@ QRegion OverviewStrip::OutlineMoved(int visibleSecond) {
 
 // Only the columns that changed between shaded and plain are drawn again, so
 // that stretching a long selection by a second costs a column or two.
-QRegion OverviewStrip::SelectionChanged(SecondRange selected) {
+QRegion OverviewStrip::SelectionChanged(scene::SecondSpan selected) {
     const scene::ColumnRange before = ShadedColumns();
     selected_ = selected;
     const scene::ColumnRange after = ShadedColumns();

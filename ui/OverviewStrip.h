@@ -2,7 +2,6 @@
 
 #include "FrameBuffer.h"
 #include "SceneOverview.h"
-#include "SecondRange.h"
 
 #include <QImage>
 #include <QWidget>
@@ -23,7 +22,7 @@ public:
 
     // The scene as the buffer holds it, the second the grid shows and the
     // seconds selected, which the span reaches.
-    void Show(const scene::FrameBuffer &scene, int visibleSecond, SecondRange selected);
+    void Show(const scene::FrameBuffer &scene, int visibleSecond, scene::SecondSpan selected);
     // The frames of the visible second as the grid would store them now.
     void SecondEdited(int second, std::span<const scene::FrameRecord, scene::SlotsPerSecond> frames);
 
@@ -50,7 +49,7 @@ private:
     // What a change leaves to be painted.
     QRegion Redrawn(const scene::SceneOverview::Change &change);
     QRegion OutlineMoved(int visibleSecond);
-    QRegion SelectionChanged(SecondRange selected);
+    QRegion SelectionChanged(scene::SecondSpan selected);
     scene::ColumnRange ShadedColumns() const;
     QRect OutlineRect() const;
     void Choose(QPointF position, bool evenTheVisible);
@@ -62,7 +61,7 @@ private:
 
     scene::SceneOverview overview_{1};
     int visibleSecond_ = 1;
-    SecondRange selected_;
+    scene::SecondSpan selected_;
     bool stretching_ = false; // the pointer was pressed with Shift held
     // The scene's columns, ticks and marks in device pixels; the outline is
     // drawn over it, so that moving it redraws no column.

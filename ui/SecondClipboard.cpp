@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-void SecondClipboard::Put(const scene::FrameBuffer &scene, SecondRange seconds) const {
+void SecondClipboard::Put(const scene::FrameBuffer &scene, scene::SecondSpan seconds) const {
     setText(QString::fromStdString(scene::SecondsAsText(scene, seconds.first, seconds.last)));
 }
 

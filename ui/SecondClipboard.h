@@ -1,6 +1,5 @@
 #pragma once
 
-#include "SecondRange.h"
 #include "SecondsText.h"
 
 #include <QString>
@@ -15,7 +14,7 @@ struct SecondClipboard {
     std::function<QString()> text;
     std::function<void(const QString &)> setText;
 
-    void Put(const scene::FrameBuffer &scene, SecondRange seconds) const;
+    void Put(const scene::FrameBuffer &scene, scene::SecondSpan seconds) const;
     // Nothing when the clipboard holds no seconds of a scene.
     std::optional<scene::SecondsBlock> Take() const;
 };

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-SelectSecondsDialog::SelectSecondsDialog(QWidget *parent, SecondRange selected)
+SelectSecondsDialog::SelectSecondsDialog(QWidget *parent, scene::SecondSpan selected)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("SelectSecondsForm"));
     setWindowTitle(QStringLiteral("Select Seconds"));
@@ -38,11 +38,11 @@ SelectSecondsDialog::SelectSecondsDialog(QWidget *parent, SecondRange selected)
     FirstSecondBox->lineEdit()->selectAll();
 }
 
-std::optional<SecondRange> SelectSecondsDialog::Ask(QWidget *parent, SecondRange selected) {
+std::optional<scene::SecondSpan> SelectSecondsDialog::Ask(QWidget *parent, scene::SecondSpan selected) {
     SelectSecondsDialog dialog(parent, selected);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return SecondRange{dialog.FirstSecondBox->Typed(), dialog.LastSecondBox->Typed()};
+    return scene::SecondSpan{dialog.FirstSecondBox->Typed(), dialog.LastSecondBox->Typed()};
 }
 
 void SelectSecondsDialog::accept() {

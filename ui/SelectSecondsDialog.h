@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SecondRange.h"
+
+#include "FrameBuffer.h"
 
 #include <QDialog>
 
@@ -16,7 +17,7 @@ class SelectSecondsDialog final : public QDialog {
     Q_DISABLE_COPY(SelectSecondsDialog)
 public:
     // The boxes start at the seconds selected now.
-    SelectSecondsDialog(QWidget *parent, SecondRange selected);
+    SelectSecondsDialog(QWidget *parent, scene::SecondSpan selected);
 
     NumberBox *FirstSecondBox;
     NumberBox *LastSecondBox;
@@ -24,7 +25,7 @@ public:
     QPushButton *CancelButton;
 
     // The seconds chosen with OK or Enter; nothing when the user cancelled.
-    static std::optional<SecondRange> Ask(QWidget *parent, SecondRange selected);
+    static std::optional<scene::SecondSpan> Ask(QWidget *parent, scene::SecondSpan selected);
 
     // Closes only on numbers the boxes can take, the first no later than the last.
     void accept() override;

@@ -95,8 +95,8 @@ void TMainForm::PulseAtTimingMarks1Click() {
     if (markedFrames_.empty())
         return;
     PopulateBuffer();
-    const SecondRange selected = Selection();
-    const SecondRange seconds = selected.Count() > 1 ? selected : SecondRange{1, scene::LastSecond};
+    const scene::SecondSpan selected = Selection();
+    const scene::SecondSpan seconds = selected.Count() > 1 ? selected : scene::SecondSpan{1, scene::LastSecond};
     if (const auto settings = PulseDialog::Ask(this, seconds.first, seconds.last))
         EditScene(steps::PulseStep,
                   [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, markedFrames_, *settings); });

@@ -106,7 +106,7 @@ private:
     }
     scene::FrameBuffer Stored() const { return uitest::StoredScene(*form); }
     QString Shown() const {
-        const SecondRange selected = form->Selection();
+        const scene::SecondSpan selected = form->Selection();
         return QStringLiteral("%1 in %2-%3").arg(form->CurrentSecond).arg(selected.first).arg(selected.last);
     }
     // Runs steps written as words: "go:5" Go to Second, "sel:5-12" Select
@@ -291,7 +291,7 @@ private slots:
         Key(Qt::Key_Home, Qt::ControlModifier);
         Run(select);
         const QString shownBefore = Shown();
-        QCOMPARE(form->Selection(), (SecondRange{5, 12}));
+        QCOMPARE(form->Selection(), (scene::SecondSpan{5, 12}));
         const scene::FrameBuffer before = Stored();
         scene::FrameBuffer expected = before;
         if (command == QStringLiteral("clear")) {
