@@ -1,7 +1,9 @@
 // Drives the real window with a long, seeded, random sequence of user actions
-// (undo, redo, going to any second, the Edit commands and timing marks among
-// them) and checks after each one that it shows what an independent
-// reference model of the editor, with a history of its own, says it must show. Replay a failure with MODEL_TEST_SEED.
+// (undo, redo, going to any second, selecting seconds, the Edit commands on
+// them and timing marks among them) and checks after each one that it shows
+// what an independent reference model of the editor, with a history and a
+// selection of its own, says it must show. Replay a failure with
+// MODEL_TEST_SEED; MODEL_TEST_ACTIONS sets the length of the session.
 #include "FadeDialog.h"
 #include "FileDialogs.h"
 #include "LevelUnit.h"
@@ -12,6 +14,7 @@
 #include "RulerPanel.h"
 #include "SceneSummary.h"
 #include "SecondDialog.h"
+#include "SelectSecondsDialog.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -34,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +61,21 @@ struct Spot {
 
 bool IsLevelRow(int row) { return row == 3 || row == 4; }
 
+// Seconds first to last, as the Edit commands take them.
+struct Seconds {
+    int first = 1;
+    int last = 1;
+    int Count() const { return last - first + 1; }
+    bool operator==(const Seconds &) const = default;
+};
+
+// Seconds on the clipboard: the outputs of each second present (3 bytes a
+// slot, end-of-scene bits ignored) by its distance from the lowest.
+struct CopiedSeconds {
+    std::vector<std::pair<int, Bytes>> seconds;
+    int Span() const { return seconds.back().first + 1; }
+};
+
 // The switch bit of each row in a frame's first byte; rows 3 and 4 have a
 // level byte instead (the second and third byte of the frame).
 std::uint8_t BitOf(int row) {
@@ -69,6 +88,8 @@ class Model {
 public:
     Bytes frames = Bytes(ImageBytes, 0);
     int second = 1;
+    // Where the selection was begun; it runs from here to the visible second.
+    int anchor = 1;
     Spot grid[Rows + 1][Slots + 1];
     QString fileName;
     QString status;
@@ -134,6 +155,13 @@ public:
             spot = {selected ? Colour::Yellow : Colour::White, selected ? 127 : 0, text, text};
         }
     }
+    Seconds Selection() const { return {std::min(anchor, second), std::max(anchor, second)}; }
+    struct Selected {
+        int anchor;
+        int visible;
+        bool operator==(const Selected &) const = default;
+    };
+    Selected Chosen() const { return {anchor, second}; }
     void Step(int delta) {
         Store();
         second += delta;
@@ -141,6 +169,19 @@ public:
             second = 1;
         if (second < 1)
             second = 1;
+        anchor = second;
+        Show();
+    }
+    // A move with Shift: the anchor stays.
+    void Stretch(int target) {
+        Store();
+        second = target;
+        Show();
+    }
+    void Select(Selected chosen) {
+        Store();
+        anchor = chosen.anchor;
+        second = chosen.visible;
         Show();
     }
     void MarkEnd(int slot) {
@@ -153,19 +194,20 @@ public:
     void Loaded(const Bytes &file, const QString &path) {
         frames.assign(ImageBytes, 0);
         std::copy_n(file.begin(), std::min(file.size(), ImageBytes), frames.begin());
-        second = 1;
+        second = anchor = 1;
         Show();
         fileName = status = path;
     }
     void Cleared() {
         frames.assign(ImageBytes, 0);
-        second = 1;
+        second = anchor = 1;
         Show();
         fileName.clear();
         status.clear();
     }
     // The model's own history: each step the bytes it changed, the second it
-    // shows, and for New and Load the file before and after it.
+    // shows, for New and Load the file before and after it, and for the Edit
+    // commands the selection before and after it.
     struct File {
         QString name;
         QString status;
@@ -182,15 +224,18 @@ public:
         int second;
         std::optional<File> fileBefore;
         std::optional<File> fileAfter;
+        std::optional<Selected> selectionBefore;
+        std::optional<Selected> selectionAfter;
     };
     std::vector<HistoryStep> history;
     std::size_t done = 0; // steps not undone
 
     File CurrentFile() const { return {fileName, status}; }
     // Records what an action did since before, with the visible second stored.
-    void Record(const QString &name, const Bytes &before, int shownSecond, std::optional<File> fileBefore = {}) {
+    void Record(const QString &name, const Bytes &before, int shownSecond, std::optional<File> fileBefore = {},
+                std::optional<Selected> selectionBefore = {}, std::optional<Selected> selectionAfter = {}) {
         Store();
-        HistoryStep step{name, {}, shownSecond, fileBefore, {}};
+        HistoryStep step{name, {}, shownSecond, fileBefore, {}, selectionBefore, selectionAfter};
         if (fileBefore)
             step.fileAfter = CurrentFile();
         for (std::size_t i = 0; i < frames.size(); ++i)
@@ -211,7 +256,7 @@ public:
         const HistoryStep &step = history[--done];
         for (const Change &change : step.changes)
             frames[change.index] = change.before;
-        Revisit(step.second, step.fileBefore);
+        Revisit(step.selectionBefore.value_or(Selected{step.second, step.second}), step.fileBefore);
     }
     void Redo() {
         Store();
@@ -220,10 +265,12 @@ public:
         const HistoryStep &step = history[done++];
         for (const Change &change : step.changes)
             frames[change.index] = change.after;
-        Revisit(step.second, step.fileAfter);
+        Revisit(step.selectionAfter.value_or(Selected{step.second, step.second}), step.fileAfter);
     }
-    void Revisit(int shownSecond, const std::optional<File> &file) {
-        second = shownSecond;
+    // Any step but an Edit command's leaves the second it shows alone selected.
+    void Revisit(Selected shown, const std::optional<File> &file) {
+        second = shown.visible;
+        anchor = shown.anchor;
         Show();
         if (file) {
             fileName = file->name;
@@ -246,7 +293,7 @@ public:
     }
     void GoTo(int target) {
         Store();
-        second = target;
+        second = anchor = target;
         Show();
     }
     // The scene as Save would write it, with the visible second stored.
@@ -256,7 +303,8 @@ public:
         return stored;
     }
     // The seconds the overview shows, 1 to this: the last second with any
-    // byte set, rounded up to whole minutes, at least one, at most the last second.
+    // byte set, or the last selected one while more than one is, rounded up
+    // to whole minutes, at least one, at most the last second.
     int OverviewSpan() const {
         const Bytes scene = AsStored();
         int last = 0;
@@ -264,6 +312,8 @@ public:
             if (scene[std::size_t(3 * (frame - 1))] || scene[std::size_t(3 * (frame - 1) + 1)] ||
                 scene[std::size_t(3 * (frame - 1) + 2)])
                 last = frame / 30;
+        if (Selection().Count() > 1)
+            last = std::max(last, Selection().last);
         return std::min(std::max(1, (last + 59) / 60) * 60, LastSecond);
     }
     // The Edit commands on seconds, written from their described behaviour.
@@ -281,15 +331,45 @@ public:
         const auto start = frames.begin() + 3 * (FrameOf(of, 1) - 1);
         return Bytes(start, start + 3 * Slots);
     }
-    void InsertSecond() {
-        for (int target = LastSecond; target > second; --target)
-            SetSecondBytes(target, SecondBytes(target - 1));
-        SetSecondBytes(second, Bytes(3 * Slots, 0));
+    void ClearSeconds(Seconds seconds) {
+        for (int target = seconds.first; target <= seconds.last; ++target)
+            PasteOutputs(target, Bytes(3 * Slots, 0));
     }
-    void DeleteSecond() {
-        for (int target = second; target < LastSecond; ++target)
-            SetSecondBytes(target, SecondBytes(target + 1));
-        SetSecondBytes(LastSecond, Bytes(3 * Slots, 0));
+    void InsertSeconds(Seconds seconds) {
+        for (int target = LastSecond; target >= seconds.first + seconds.Count(); --target)
+            SetSecondBytes(target, SecondBytes(target - seconds.Count()));
+        for (int target = seconds.first; target <= seconds.last; ++target)
+            SetSecondBytes(target, Bytes(3 * Slots, 0));
+    }
+    void DeleteSeconds(Seconds seconds) {
+        for (int target = seconds.first; target <= LastSecond - seconds.Count(); ++target)
+            SetSecondBytes(target, SecondBytes(target + seconds.Count()));
+        for (int target = LastSecond - seconds.Count() + 1; target <= LastSecond; ++target)
+            SetSecondBytes(target, Bytes(3 * Slots, 0));
+    }
+    void PasteCopied(int at, const CopiedSeconds &copied) {
+        for (const auto &[offset, bytes] : copied.seconds)
+            PasteOutputs(at + offset, bytes);
+    }
+    // Copies end to end from first, the last one cut after last.
+    void PasteCopiedRepeatedly(int first, int last, const CopiedSeconds &copied) {
+        for (int start = first; start <= last; start += copied.Span())
+            for (const auto &[offset, bytes] : copied.seconds)
+                if (start + offset <= last)
+                    PasteOutputs(start + offset, bytes);
+    }
+    // An Edit command: edit changes the stored scene, which is one step
+    // that leaves the selection after, by default the one before.
+    void EditSeconds(const QString &name, const std::function<void()> &edit, std::optional<Selected> after = {}) {
+        Store();
+        const Bytes before = frames;
+        const Selected selectionBefore = Chosen();
+        edit();
+        const Selected selectionAfter = after.value_or(selectionBefore);
+        anchor = selectionAfter.anchor;
+        second = selectionAfter.visible;
+        Show();
+        Record(name, before, selectionBefore.visible, std::nullopt, selectionBefore, selectionAfter);
     }
     // Timing marks: the frames of the imported marks that fall on a second,
     // each once, in order. They belong to the music: no step, never saved.
@@ -348,19 +428,48 @@ public:
             ByteOf(frame, output - 2) = std::uint8_t(std::floor(exact + 0.5 + 1e-9));
         }
     }
-    // The visible second as text, as Copy Second must put it on the clipboard.
-    QString SecondText() {
+    // The selected seconds as text, as Copy must put them on the clipboard:
+    // several are numbered in a column of their own.
+    QString SecondsText(Seconds seconds) {
+        const bool numbered = seconds.Count() > 1;
         QString text = QStringLiteral("slot\tout1\tout2\tout3\tout4\tout5\tout6\tout7\tout8\n");
-        for (int slot = 1; slot <= Slots; ++slot) {
-            const int frame = FrameOf(second, slot);
-            text += QString::number(slot);
-            for (int row = 1; row <= Rows; ++row)
-                text += QLatin1Char('\t') + QString::number(IsLevelRow(row) ? ByteOf(frame, row - 2)
-                                                                           : (ByteOf(frame, 0) & BitOf(row) ? 1 : 0));
-            text += QLatin1Char('\n');
-        }
+        if (numbered)
+            text.prepend(QStringLiteral("second\t"));
+        for (int of = seconds.first; of <= seconds.last; ++of)
+            for (int slot = 1; slot <= Slots; ++slot) {
+                const int frame = FrameOf(of, slot);
+                if (numbered)
+                    text += QString::number(of) + QLatin1Char('\t');
+                text += QString::number(slot);
+                for (int row = 1; row <= Rows; ++row)
+                    text +=
+                        QLatin1Char('\t') + QString::number(IsLevelRow(row) ? ByteOf(frame, row - 2)
+                                                                            : (ByteOf(frame, 0) & BitOf(row) ? 1 : 0));
+                text += QLatin1Char('\n');
+            }
         return text;
     }
+    CopiedSeconds Copied(Seconds seconds) const {
+        CopiedSeconds copied;
+        for (int of = seconds.first; of <= seconds.last; ++of)
+            copied.seconds.emplace_back(of - seconds.first, SecondBytes(of));
+        return copied;
+    }
+    // The Edit items' texts for the selection, as the menu shows them.
+    QString SelectionName() const {
+        const Seconds selected = Selection();
+        return selected.Count() == 1 ? QStringLiteral("Second")
+                                     : QStringLiteral("Seconds %1-%2").arg(selected.first).arg(selected.last);
+    }
+    QString CopyItem() const { return QStringLiteral("&Copy ") + SelectionName(); }
+    QString PasteItem() const { return QStringLiteral("&Paste ") + SelectionName(); }
+    QString ClearItem() const { return QStringLiteral("C&lear ") + SelectionName(); }
+    QString DeleteItem() const { return QStringLiteral("&Delete ") + SelectionName(); }
+    QString InsertItem() const {
+        return Selection().Count() == 1 ? QStringLiteral("&Insert Second")
+                                        : QStringLiteral("&Insert %1 Seconds").arg(Selection().Count());
+    }
+    static QString StepOf(const QString &item) { return QString(item).remove(QLatin1Char('&')); }
 
     int FirstMarkedSecond() {
         for (int frame = FrameOf(1, 1); frame <= FrameOf(LastSecond, Slots); ++frame)
@@ -418,8 +527,10 @@ private:
     QWidget *lastModal = nullptr;
     int stuckTicks = 0;
     QString stuckDialog;
-    QString clipboard;                    // what the window's clipboard holds
-    std::optional<Bytes> clipboardSecond; // the second it holds, as 90 bytes, if any
+    QString clipboard;                   // what the window's clipboard holds
+    std::optional<CopiedSeconds> copied; // the seconds it holds, if any
+    int edits = 0;                       // Edit commands done
+    int editsOfSeveralSeconds = 0;       // of them on more than one second
 
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     SpotPanel *SpotAt(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
@@ -619,7 +730,8 @@ private:
 
     void GoToSecond() {
         const bool cancel = Uniform(0, 4) == 0;
-        const int target = Uniform(1, LastSecond);
+        // Often near the end, where pastes stop fitting.
+        const int target = Uniform(0, 3) == 0 ? Uniform(LastSecond - 30, LastSecond) : Uniform(1, LastSecond);
         bool answered = false;
         uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
             answered = true;
@@ -640,154 +752,253 @@ private:
             Key(key, modifiers);
     }
 
-    void CopySecond() {
+    void CopySeconds() {
         model.Store();
         clipboard = QStringLiteral("(not copied)");
         Command("CopySecond1", Qt::Key_C, Qt::ControlModifier);
-        const QString expected = model.SecondText();
-        QVERIFY2(clipboard == expected,
-                 qPrintable(Where() + ": the clipboard holds\n" + clipboard + "\nnot\n" + expected));
-        clipboardSecond = Bytes(model.SecondBytes(model.second));
+        NoteEdit(model.Selection());
+        const QString expected = model.SecondsText(model.Selection());
+        QVERIFY2(clipboard == expected, qPrintable(Where() + ": the clipboard holds\n" + clipboard.left(2000) +
+                                                   "\nnot\n" + expected.left(2000)));
+        copied = model.Copied(model.Selection());
     }
 
-    // Another program puts text on the clipboard: mostly a second in one of
+    // Another program puts text on the clipboard: mostly seconds in one of
     // the forms people's tools write, sometimes anything else.
     void PutTextOnClipboard() {
-        if (Uniform(0, 4) == 0) {
+        const int form = Uniform(0, 9);
+        if (form < 2) {
             clipboard = Uniform(0, 1) ? QStringLiteral("Lights up on the chorus") : QString();
-            clipboardSecond.reset();
+            copied.reset();
             return;
         }
-        Bytes second(3 * Slots, 0);
-        const QString separator = Uniform(0, 1) ? QStringLiteral("\t") : QStringLiteral(",");
+        static const std::array<QString, 3> separators{QStringLiteral("\t"), QStringLiteral(","), QStringLiteral(";")};
+        const QString separator = separators[std::size_t(Uniform(0, 2))];
         const QString lineEnd = Uniform(0, 1) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-        QStringList lines;
-        if (Uniform(0, 1))
-            lines
-                << QStringLiteral("slot,out1,out2,out3,out4,out5,out6,out7,out8").replace(QLatin1Char(','), separator);
-        for (int slot = 1; slot <= Slots; ++slot) {
+        const QString names = QStringLiteral("slot,out1,out2,out3,out4,out5,out6,out7,out8");
+        // The cells of a slot, and its outputs as the paste must take them.
+        const auto slotCells = [&](int slot, Bytes &second) {
             QStringList cells{QString::number(slot)};
             for (int row = 1; row <= Rows; ++row) {
                 const int value = IsLevelRow(row) ? (Uniform(0, 1) ? Uniform(0, 255) : 0) : Uniform(0, 1);
-                cells << QString::number(value);
+                // Some programs leave a 0 out.
+                cells << (value == 0 && form >= 8 && Uniform(0, 3) == 0 ? QString() : QString::number(value));
                 if (IsLevelRow(row))
                     second[std::size_t(3 * (slot - 1) + row - 2)] = std::uint8_t(value);
                 else if (value)
                     second[std::size_t(3 * (slot - 1))] |= BitOf(row);
             }
-            lines << cells.join(separator);
+            return cells;
+        };
+        CopiedSeconds block;
+        QStringList lines;
+        if (form < 6) {
+            // One second, without a column of seconds.
+            Bytes second(3 * Slots, 0);
+            if (Uniform(0, 1))
+                lines << QString(names).replace(QLatin1Char(','), separator);
+            for (int slot = 1; slot <= Slots; ++slot)
+                lines << slotCells(slot, second).join(separator);
+            block.seconds.emplace_back(0, second);
+        } else {
+            // Seconds numbered as in some scene, perhaps with gaps (4, 5 and
+            // 7), in any order, the column of seconds first or last.
+            const int span = Uniform(0, 3) == 0 ? Uniform(1, Uniform(0, 2) == 0 ? 400 : 120) : Uniform(1, 6);
+            const int lowest = Uniform(0, 2) == 0 ? 1 : Uniform(1, LastSecond - span + 1);
+            const bool secondsLast = Uniform(0, 2) == 0;
+            QString header = secondsLast ? names + QStringLiteral(",second") : QStringLiteral("second,") + names;
+            lines << header.replace(QLatin1Char(','), separator);
+            std::vector<QStringList> groups;
+            for (int offset = 0; offset < span; ++offset) {
+                if (offset != 0 && offset != span - 1 && Uniform(0, 2) == 0)
+                    continue;
+                Bytes second(3 * Slots, 0);
+                QStringList group;
+                for (int slot = 1; slot <= Slots; ++slot) {
+                    QStringList cells = slotCells(slot, second);
+                    if (secondsLast)
+                        cells << QString::number(lowest + offset);
+                    else
+                        cells.prepend(QString::number(lowest + offset));
+                    group << cells.join(separator);
+                }
+                if (Uniform(0, 3) == 0)
+                    std::shuffle(group.begin(), group.end(), random);
+                groups.push_back(group);
+                block.seconds.emplace_back(offset, second);
+            }
+            if (Uniform(0, 2) == 0)
+                std::shuffle(groups.begin(), groups.end(), random);
+            for (const QStringList &group : groups)
+                lines << group;
+            if (Uniform(0, 4) == 0) {
+                // A frame outside any second, as a scene's export lists it: skipped.
+                Bytes ignored(3 * Slots, 0);
+                QStringList cells = slotCells(Uniform(1, Slots), ignored);
+                if (secondsLast)
+                    cells << QString();
+                else
+                    cells.prepend(QString());
+                lines.insert(Uniform(1, int(lines.size())), cells.join(separator));
+            }
         }
         clipboard = lines.join(lineEnd) + (Uniform(0, 1) ? lineEnd : QString());
-        clipboardSecond = second;
+        copied = block;
     }
 
     // A paste of a clipboard without a second: a message, and nothing else.
     void ExpectNoSecondMessage(const std::function<void()> &command) {
+        const QString text = MessageOf(command);
+        model.Store();
+        QVERIFY2(text == QStringLiteral("The clipboard holds no second of a scene."),
+                 qPrintable(Where() + ": a paste without a second said \"" + text + "\""));
+    }
+
+    // A message box's text, the box answered with OK.
+    QString MessageOf(const std::function<void()> &command) {
         QString text;
         uitest::WhenModal<QMessageBox>([&text](QMessageBox *box) {
             text = box->text();
             uitest::Click(box->button(QMessageBox::Ok));
         });
         command();
-        model.Store();
-        QVERIFY2(text == QStringLiteral("The clipboard holds no second of a scene."),
-                 qPrintable(Where() + ": a paste without a second said \"" + text + "\""));
+        return text;
     }
 
-    void PasteSecond() {
+    void PasteSeconds() {
         const auto paste = [this] { Command("PasteSecond1", Qt::Key_V, Qt::ControlModifier); };
-        if (!clipboardSecond)
+        if (!copied)
             return ExpectNoSecondMessage(paste);
-        model.Store();
-        const Bytes before = model.frames;
+        const Seconds selected = model.Selection();
+        const int span = copied->Span();
+        if (selected.first + span - 1 > LastSecond) {
+            const QString text = MessageOf(paste);
+            model.Store();
+            const QString expected =
+                QStringLiteral("The clipboard's %1 seconds do not fit from second %2.").arg(span).arg(selected.first);
+            QVERIFY2(text == expected, qPrintable(Where() + ": a paste that does not fit said \"" + text + "\""));
+            return;
+        }
         paste();
-        model.PasteOutputs(model.second, *clipboardSecond);
-        model.Show();
-        model.Record(QStringLiteral("Paste Second"), before, model.second);
+        NoteEdit(selected);
+        model.EditSeconds(
+            Model::StepOf(model.PasteItem()), [&] { model.PasteCopied(selected.first, *copied); },
+            Model::Selected{selected.first + span - 1, selected.first});
     }
 
     void PasteRepeatedly() {
         const auto paste = [this] { Command("PasteRepeatedly1", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); };
-        if (model.second == LastSecond) {
-            QVERIFY2(!form->findChild<QAction *>(QStringLiteral("PasteRepeatedly1"))->isEnabled(),
-                     qPrintable(Where() + ": Paste Repeatedly enabled on the last second"));
+        const Seconds selected = model.Selection();
+        if (selected.first == LastSecond) {
+            QVERIFY2(!form->PasteRepeatedly1->isEnabled(),
+                     qPrintable(Where() + ": Paste Repeatedly enabled from the last second"));
             paste();
             return;
         }
-        if (!clipboardSecond)
+        if (!copied)
             return ExpectNoSecondMessage(paste);
         const bool cancel = Uniform(0, 4) == 0;
-        const int last =
-            Uniform(0, 1) ? std::min(LastSecond, model.second + Uniform(1, 5)) : Uniform(model.second + 1, LastSecond);
+        const int from = selected.first;
+        const int last = Uniform(0, 1) ? std::min(LastSecond, from + Uniform(1, 3 * copied->Span() + 2))
+                                       : Uniform(from + 1, LastSecond);
         bool answered = false;
+        int lowest = 0;
         uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
             answered = true;
+            lowest = dialog->SecondBox->minimum();
             QTest::keyClicks(dialog->SecondBox, QString::number(last));
             QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
         });
-        model.Store();
-        const Bytes before = model.frames;
         paste();
         QVERIFY2(answered, qPrintable(Where() + ": no Paste Repeatedly dialog"));
+        QVERIFY2(lowest == from + 1,
+                 qPrintable(Where() + QStringLiteral(": Paste Repeatedly fills from %1").arg(lowest)));
+        model.Store();
         if (cancel)
             return;
-        for (int target = model.second; target <= last; ++target)
-            model.PasteOutputs(target, *clipboardSecond);
-        model.Show();
-        model.Record(QStringLiteral("Paste Repeatedly"), before, model.second);
+        NoteEdit(selected);
+        model.EditSeconds(
+            QStringLiteral("Paste Repeatedly"), [&] { model.PasteCopiedRepeatedly(from, last, *copied); },
+            Model::Selected{last, from});
     }
 
-    void ChangeVisibleSecond() {
-        model.Store();
-        const Bytes before = model.frames;
-        QString step;
+    // Clear, Insert or Delete of the selected seconds.
+    void ChangeSelectedSeconds() {
+        const Seconds selected = model.Selection();
+        NoteEdit(selected);
         switch (Uniform(0, 2)) {
         case 0:
             Command("ClearSecond1", Qt::Key_Delete, Qt::NoModifier);
-            model.PasteOutputs(model.second, Bytes(3 * Slots, 0));
-            step = QStringLiteral("Clear Second");
+            model.EditSeconds(Model::StepOf(model.ClearItem()), [&] { model.ClearSeconds(selected); });
             break;
         case 1:
             Command("InsertSecond1", Qt::Key_I, Qt::ControlModifier);
-            model.InsertSecond();
-            step = QStringLiteral("Insert Second");
+            model.EditSeconds(
+                Model::StepOf(model.InsertItem()), [&] { model.InsertSeconds(selected); },
+                Model::Selected{selected.last, selected.first});
             break;
         default:
             Command("DeleteSecond1", Qt::Key_Delete, Qt::ControlModifier);
-            model.DeleteSecond();
-            step = QStringLiteral("Delete Second");
+            model.EditSeconds(
+                Model::StepOf(model.DeleteItem()), [&] { model.DeleteSeconds(selected); },
+                Model::Selected{selected.first, selected.first});
         }
-        model.Show();
-        model.Record(step, before, model.second);
     }
 
+    void NoteEdit(Seconds selected) {
+        ++edits;
+        if (selected.Count() > 1)
+            ++editsOfSeveralSeconds;
+    }
+
+    // A fade typed into its dialog, or with the seconds and slots it starts
+    // on: the whole selected seconds.
     void Fade() {
         const bool cancel = Uniform(0, 5) == 0;
+        const bool fromTheSelection = Uniform(0, 2) == 0;
+        const Seconds selected = model.Selection();
         const int output = Uniform(3, 4);
         const auto nearby = [this] { return std::clamp(model.second + Uniform(-2, 2), 1, LastSecond); };
-        const int ends[6] = {nearby(), Uniform(1, Slots), Uniform(0, 127),
-                             nearby(), Uniform(1, Slots), Uniform(0, 127)};
+        int ends[6] = {nearby(), Uniform(1, Slots), Uniform(0, 127), nearby(), Uniform(1, Slots), Uniform(0, 127)};
+        if (fromTheSelection) {
+            ends[0] = selected.first;
+            ends[1] = 1;
+            ends[3] = selected.last;
+            ends[4] = Slots;
+        }
         bool answered = false;
+        std::array<int, 6> opened{};
         uitest::WhenModal<FadeDialog>([&](FadeDialog *dialog) {
             answered = true;
             dialog->OutputBox->setCurrentIndex(output - 3);
             QSpinBox *boxes[6] = {dialog->FromSecondBox, dialog->FromSlotBox, dialog->FromLevelBox,
                                   dialog->ToSecondBox,   dialog->ToSlotBox,   dialog->ToLevelBox};
             for (int field = 0; field < 6; ++field) {
+                opened[std::size_t(field)] = boxes[field]->value();
+                if (fromTheSelection && field != 2 && field != 5)
+                    continue;
                 boxes[field]->selectAll();
                 QTest::keyClicks(boxes[field], QString::number(ends[field]));
             }
             QTest::keyClick(boxes[5], cancel ? Qt::Key_Escape : Qt::Key_Return);
         });
-        model.Store();
-        const Bytes before = model.frames;
         Command("Fade1", Qt::Key_F, Qt::ControlModifier);
         QVERIFY2(answered, qPrintable(Where() + ": no Fade dialog"));
+        const std::array<int, 6> selection{selected.first, 1, 0, selected.last, Slots, 127};
+        QVERIFY2(
+            opened == selection,
+            qPrintable(Where() + QStringLiteral(": the Fade dialog opened on second %1 slot %2 to second %3 slot %4")
+                                     .arg(opened[0])
+                                     .arg(opened[1])
+                                     .arg(opened[3])
+                                     .arg(opened[4])));
+        model.Store();
         if (cancel)
             return;
-        model.Fade(output, Model::FrameOf(ends[0], ends[1]), ends[2], Model::FrameOf(ends[3], ends[4]), ends[5]);
-        model.Show();
-        model.Record(QStringLiteral("Fade"), before, model.second);
+        NoteEdit(selected);
+        model.EditSeconds(QStringLiteral("Fade"), [&] {
+            model.Fade(output, Model::FrameOf(ends[0], ends[1]), ends[2], Model::FrameOf(ends[3], ends[4]), ends[5]);
+        });
     }
 
     // A label file as an audio editor writes it, some marks near the visible
@@ -841,10 +1052,15 @@ private:
         }
     }
 
+    // A pulse typed into its dialog, sometimes between the seconds it starts
+    // with: the selected ones when there are several, else all.
     void PulseAtTimingMarks() {
         if (model.markedFrames.empty())
             return ImportTimingMarks();
         const bool cancel = Uniform(0, 5) == 0;
+        const bool startingSeconds = Uniform(0, 2) == 0;
+        const Seconds selected = model.Selection();
+        const Seconds starting = selected.Count() > 1 ? selected : Seconds{1, LastSecond};
         std::vector<int> outputs{1, 2, 3, 4, 5, 6, 7, 8};
         std::shuffle(outputs.begin(), outputs.end(), random);
         outputs.resize(std::size_t(Uniform(1, 3)));
@@ -852,34 +1068,44 @@ private:
         for (const int output : outputs)
             listed << QString::number(output);
         const int from = std::clamp(model.second + Uniform(-20, 5), 1, LastSecond);
-        const int fields[5] = {Uniform(1, 30), Uniform(1, 127), Uniform(1, 3), from,
-                               std::clamp(from + Uniform(0, 40), from, LastSecond)};
+        int fields[5] = {Uniform(1, 30), Uniform(1, 127), Uniform(1, 3), from,
+                         std::clamp(from + Uniform(0, 40), from, LastSecond)};
+        if (startingSeconds) {
+            fields[3] = starting.first;
+            fields[4] = starting.last;
+        }
         bool answered = false;
+        Seconds opened;
         uitest::WhenModal<PulseDialog>([&](PulseDialog *dialog) {
             answered = true;
+            opened = {dialog->FromSecondBox->value(), dialog->ToSecondBox->value()};
             dialog->OutputsEdit->selectAll();
             QTest::keyClicks(dialog->OutputsEdit, listed.join(QStringLiteral(", ")));
             NumberBox *boxes[5] = {dialog->FramesBox, dialog->LevelBox, dialog->EveryBox, dialog->FromSecondBox,
                                    dialog->ToSecondBox};
-            for (int field = 0; field < 5; ++field) {
+            const int typed = startingSeconds ? 3 : 5;
+            for (int field = 0; field < typed; ++field) {
                 boxes[field]->selectAll();
                 QTest::keyClicks(boxes[field], QString::number(fields[field]));
             }
-            QTest::keyClick(boxes[4], cancel ? Qt::Key_Escape : Qt::Key_Return);
+            QTest::keyClick(boxes[typed - 1], cancel ? Qt::Key_Escape : Qt::Key_Return);
         });
-        model.Store();
-        const Bytes before = model.frames;
         Command("PulseAtTimingMarks1", Qt::Key_B, Qt::ControlModifier);
         QVERIFY2(answered, qPrintable(Where() + ": no Pulse dialog"));
+        QVERIFY2(
+            opened == starting,
+            qPrintable(
+                Where() +
+                QStringLiteral(": the Pulse dialog opened on seconds %1 to %2").arg(opened.first).arg(opened.last)));
+        model.Store();
         if (cancel)
             return;
-        model.Pulse(outputs, fields[0], fields[1], fields[2], fields[3], fields[4]);
-        model.Show();
-        model.Record(QStringLiteral("Pulse at Timing Marks"), before, model.second);
+        model.EditSeconds(QStringLiteral("Pulse at Timing Marks"),
+                          [&] { model.Pulse(outputs, fields[0], fields[1], fields[2], fields[3], fields[4]); });
     }
 
     void NavigationKey() {
-        switch (Uniform(0, 3)) {
+        switch (Uniform(0, 5)) {
         case 0:
             Key(Qt::Key_PageDown);
             model.Step(+1);
@@ -892,39 +1118,150 @@ private:
             Key(Qt::Key_Home, Qt::ControlModifier);
             model.GoTo(1);
             break;
-        default:
+        case 3:
             Key(Qt::Key_End, Qt::ControlModifier);
             if (const int marked = model.FirstMarkedSecond())
                 model.GoTo(marked);
+            break;
+        case 4:
+            Key(Qt::Key_N, Qt::AltModifier);
+            model.Step(+1);
+            break;
+        default:
+            Key(Qt::Key_P, Qt::AltModifier);
+            model.Step(-1);
         }
     }
 
-    // A click, or a press and a drag, in the overview.
-    void PointAtOverview() {
+    // The keys with Shift, which stretch the selection; the page keys a few
+    // times over, as a hand holds them.
+    void StretchKey() {
+        switch (Uniform(0, 5)) {
+        case 0:
+        case 1:
+            for (int presses = Uniform(1, 12); presses > 0; --presses) {
+                Key(Qt::Key_PageDown, Qt::ShiftModifier);
+                if (model.second < LastSecond)
+                    model.Stretch(model.second + 1);
+            }
+            break;
+        case 2:
+        case 3:
+            for (int presses = Uniform(1, 12); presses > 0; --presses) {
+                Key(Qt::Key_PageUp, Qt::ShiftModifier);
+                if (model.second > 1)
+                    model.Stretch(model.second - 1);
+            }
+            break;
+        case 4:
+            Key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+            model.Stretch(1);
+            break;
+        default:
+            Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+            if (const int marked = model.FirstMarkedSecond())
+                model.Stretch(marked);
+        }
+    }
+
+    // Select Seconds, answered as a user does: both numbers typed, then
+    // Enter; now and then the last before the first, which it refuses.
+    void SelectSeconds() {
+        const int choice = Uniform(0, 7);
+        const int first = Uniform(0, 3) == 0 ? Uniform(LastSecond - 30, LastSecond) : Uniform(1, LastSecond);
+        const int last = std::min(LastSecond, first + (Uniform(0, 3) == 0 ? Uniform(0, 300) : Uniform(0, 12)));
+        const bool cancel = choice == 0;
+        const bool backwards = choice == 1 && first < last;
+        bool answered = false;
+        bool stayedOpen = false;
+        Seconds opened;
+        uitest::WhenModal<SelectSecondsDialog>([&](SelectSecondsDialog *dialog) {
+            answered = true;
+            opened = {dialog->FirstSecondBox->value(), dialog->LastSecondBox->value()};
+            // Tab selects the next box's number only in the active window,
+            // which the offscreen platform makes of a new dialog late, or
+            // under load not at all; a hand types once the dialog has come up.
+            QApplication::setActiveWindow(dialog);
+            if (cancel) {
+                QTest::keyClick(dialog->FirstSecondBox, Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClicks(dialog->FirstSecondBox, QString::number(backwards ? last : first));
+            QTest::keyClick(dialog->FirstSecondBox, Qt::Key_Tab);
+            QTest::keyClicks(dialog->LastSecondBox, QString::number(backwards ? first : last));
+            QTest::keyClick(dialog->LastSecondBox, Qt::Key_Return);
+            if (backwards) {
+                stayedOpen = dialog->isVisible();
+                QTest::keyClick(dialog->FirstSecondBox, Qt::Key_Escape);
+            }
+        });
+        Command("SelectSeconds1", Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(answered, qPrintable(Where() + ": no Select Seconds dialog"));
+        QVERIFY2(opened == model.Selection(),
+                 qPrintable(Where() +
+                            QStringLiteral(": Select Seconds opened on %1-%2").arg(opened.first).arg(opened.last)));
+        QVERIFY2(!backwards || stayedOpen,
+                 qPrintable(Where() + QStringLiteral(": Select Seconds took %1-%2").arg(last).arg(first)));
+        if (!cancel && !backwards)
+            model.Select({last, first});
+    }
+
+    // A click, or a press and a drag, in the overview; with Shift they
+    // stretch the selection.
+    void PointAtOverview(bool shift) {
         QWindow *window = form->windowHandle();
         const auto at = [this](int x) { return uitest::InWindow(form->OverviewPanel, QPoint(x, 20)); };
         const auto secondAt = [this](int x) {
             const int span = model.OverviewSpan();
             return std::clamp(x * span / 750 + 1, 1, span);
         };
-        const auto goTo = [this](int second) {
-            if (second != model.second)
+        const auto choose = [this, shift](int second) {
+            if (shift)
+                model.Stretch(second);
+            else
                 model.GoTo(second);
         };
+        // Past the press only another second counts; a stretch may have
+        // changed the span under the pointer.
+        const auto follow = [&](int x) {
+            if (const int second = secondAt(x); second != model.second)
+                choose(second);
+        };
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
         int x = Uniform(0, 749);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(x));
-        goTo(secondAt(x));
+        QTest::mousePress(window, Qt::LeftButton, modifiers, at(x));
+        choose(secondAt(x));
         for (int moves = Uniform(0, 2); moves > 0; --moves) {
             x = Uniform(-50, 800);
             QTest::mouseMove(window, at(x));
-            goTo(secondAt(x));
+            follow(x);
         }
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(x));
+        QTest::mouseRelease(window, Qt::LeftButton, modifiers, at(x));
+        follow(x);
     }
 
     void Compare() {
         QVERIFY2(form->FrameLabel->text() == QStringLiteral("%1").arg(model.second, 5, 10, QLatin1Char('0')),
                  qPrintable(Where() + ": second display " + form->FrameLabel->text()));
+        const SecondRange selected = form->Selection();
+        QVERIFY2(form->CurrentSecond == model.second && selected.first == model.Selection().first &&
+                     selected.last == model.Selection().last,
+                 qPrintable(Where() + QStringLiteral(": second %1 of %2-%3 selected, the model %4 of %5-%6")
+                                          .arg(form->CurrentSecond)
+                                          .arg(selected.first)
+                                          .arg(selected.last)
+                                          .arg(model.second)
+                                          .arg(model.Selection().first)
+                                          .arg(model.Selection().last)));
+        const QStringList items{form->CopySecond1->text(), form->PasteSecond1->text(), form->ClearSecond1->text(),
+                                form->InsertSecond1->text(), form->DeleteSecond1->text()};
+        const QStringList expectedItems{model.CopyItem(), model.PasteItem(), model.ClearItem(), model.InsertItem(),
+                                        model.DeleteItem()};
+        QVERIFY2(items == expectedItems,
+                 qPrintable(Where() + ": the Edit items say " + items.join(QStringLiteral(" | ")) + ", the model " +
+                            expectedItems.join(QStringLiteral(" | "))));
+        QVERIFY2(form->PasteRepeatedly1->isEnabled() == (model.Selection().first < LastSecond),
+                 qPrintable(Where() + ": Paste Repeatedly enabled or not from the wrong second"));
         QVERIFY2(form->StatusBar1Panel->text() == model.status, qPrintable(Where() + ": status bar"));
         QVERIFY2(form->CurrentFileName == model.fileName,
                  qPrintable(Where() + ": current file " + form->CurrentFileName));
@@ -999,7 +1336,7 @@ private slots:
         form->SpotMoveWait = 0;
         form->Clipboard = {[this] { return clipboard; }, [this](const QString &text) { clipboard = text; }};
         clipboard.clear();
-        clipboardSecond.reset();
+        copied.reset();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
@@ -1022,7 +1359,8 @@ private slots:
         qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
 
         // Weighted like a real session: mostly spot edits, some stepping, few file commands.
-        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1, 10, 1, 4, 3, 2, 3, 1, 3, 2, 4, 1, 3, 2};
+        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1,  10, 3,
+                                       4,  3, 4,  4, 2, 4, 2, 4, 1, 3, 2, 16, 6,  5};
         std::discrete_distribution<int> pick(weights.begin(), weights.end());
         for (int action = 0; action < actions; ++action) {
             const int row = Uniform(1, Rows);
@@ -1093,25 +1431,25 @@ private slots:
                 NavigationKey();
                 break;
             case 15:
-                CopySecond();
+                CopySeconds();
                 break;
             case 16:
                 PutTextOnClipboard();
                 break;
             case 17:
-                PasteSecond();
+                PasteSeconds();
                 break;
             case 18:
                 PasteRepeatedly();
                 break;
             case 19:
-                ChangeVisibleSecond();
+                ChangeSelectedSeconds();
                 break;
             case 20:
                 Fade();
                 break;
             case 21:
-                PointAtOverview();
+                PointAtOverview(false);
                 break;
             case 22:
                 ImportTimingMarks();
@@ -1119,8 +1457,17 @@ private slots:
             case 23:
                 TimingMarkKey();
                 break;
-            default:
+            case 24:
                 PulseAtTimingMarks();
+                break;
+            case 25:
+                StretchKey();
+                break;
+            case 26:
+                SelectSeconds();
+                break;
+            default:
+                PointAtOverview(true);
             }
             QVERIFY2(stuckDialog.isEmpty(), qPrintable(QStringLiteral("unanswered dialog: ") + stuckDialog));
             if (QTest::currentTestFailed())
@@ -1129,8 +1476,9 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        qInfo("%d actions compared: %d spot states and %d saved files matched the model", actions, comparedSpots,
-              savesCompared);
+        qInfo("%d actions compared: %d spot states and %d saved files matched the model; %d of %d Edit commands "
+              "acted on several seconds",
+              actions, comparedSpots, savesCompared, editsOfSeveralSeconds, edits);
     }
 };
 
