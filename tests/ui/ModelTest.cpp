@@ -1243,7 +1243,7 @@ private:
     void Compare() {
         QVERIFY2(form->FrameLabel->text() == QStringLiteral("%1").arg(model.second, 5, 10, QLatin1Char('0')),
                  qPrintable(Where() + ": second display " + form->FrameLabel->text()));
-        const SecondRange selected = form->Selection();
+        const scene::SecondSpan selected = form->Selection();
         QVERIFY2(form->CurrentSecond == model.second && selected.first == model.Selection().first &&
                      selected.last == model.Selection().last,
                  qPrintable(Where() + QStringLiteral(": second %1 of %2-%3 selected, the model %4 of %5-%6")

@@ -80,6 +80,9 @@ private:
     // Select Seconds as a user answers it: both numbers typed, then Enter.
     void SelectSeconds(int first, int last) {
         uitest::WhenModal<SelectSecondsDialog>([first, last](SelectSecondsDialog *dialog) {
+            // Offscreen, a loaded machine may not activate the dialog, and
+            // Tab then leaves the next box's number unselected.
+            QApplication::setActiveWindow(dialog);
             QTest::keyClicks(dialog->FirstSecondBox, QString::number(first));
             QTest::keyClick(dialog->FirstSecondBox, Qt::Key_Tab);
             QTest::keyClicks(dialog->LastSecondBox, QString::number(last));
@@ -217,6 +220,7 @@ private slots:
     void selectSecondsRefusesALastBeforeTheFirst() {
         bool stayedOpen = false;
         uitest::WhenModal<SelectSecondsDialog>([&](SelectSecondsDialog *dialog) {
+            QApplication::setActiveWindow(dialog);
             QCOMPARE(dialog->FirstSecondBox->value(), 1);
             QCOMPARE(dialog->LastSecondBox->maximum(), 1455);
             QTest::keyClicks(dialog->FirstSecondBox, QStringLiteral("9"));
