@@ -231,9 +231,18 @@ Role RoleNamed(const Cell &cell) {
     return found == RoleNames.end() ? Ignored : Role(found - RoleNames.begin());
 }
 
-// Those of text without a header: slot and out1 to out8 in that order.
-Columns PlainColumns() {
+// Those of text without a header: slot and out1 to out8 in that order, or
+// with the second before them, as Copy writes several seconds; the cells of
+// the first line tell which.
+Columns PlainColumns(CellReader &reader) {
+    std::size_t cells = 1;
+    for (Cell cell; reader.Next(cell) == CellEnd::Separator;)
+        ++cells;
+    reader.Restart();
     Columns columns;
+    columns.seconds = cells == 1 + std::size_t(Out8 - Slot + 1);
+    if (columns.seconds)
+        columns.roles.push_back(Second);
     for (int role = Slot; role <= Out8; ++role)
         columns.roles.push_back(Role(role));
     return columns;
@@ -396,14 +405,13 @@ std::string SecondsAsText(const FrameBuffer &scene, int first, int last) {
 
 std::optional<SecondsBlock> SecondsFromText(std::string_view text) {
     CellReader reader(text, SeparatorOf(text));
-    // A first line that starts with a slot is a frame's, not a header. One
-    // that starts with any other number is refused either way.
+    // A first line that starts with a number is a frame's, not a header.
     Cell first;
     if (reader.Next(first) == CellEnd::Broken)
         return std::nullopt;
     reader.Restart();
     const auto header =
-        Number(first, SlotsPerSecond) ? std::optional<Columns>(PlainColumns()) : ColumnsOfHeader(reader);
+        Number(first, LastSecond) ? std::optional<Columns>(PlainColumns(reader)) : ColumnsOfHeader(reader);
     if (!header)
         return std::nullopt;
     const Columns &columns = *header;

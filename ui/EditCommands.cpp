@@ -90,8 +90,10 @@ void TMainForm::PasteSecond1Click() {
         box.exec();
         return;
     }
+    // The step names the seconds written, which the selection may not.
+    const scene::SecondSpan pasted{selected.first, last};
     EditScene(
-        StepName(PasteText(selected)),
+        StepName(PasteText(pasted)),
         [&](scene::FrameBuffer &scene) { scene::PasteBlock(scene, selected.first, *block); },
         scene::SelectedSeconds{last, selected.first});
 }
@@ -104,7 +106,7 @@ void TMainForm::PasteRepeatedly1Click() {
     const auto block = SecondsOnClipboard();
     if (!block)
         return;
-    if (const int last = SecondDialog::Ask(this, LastSecondToFillQuestion(selected.first)))
+    if (const int last = SecondDialog::Ask(this, LastSecondToFillQuestion(selected)))
         EditScene(
             steps::PasteRepeatedlyStep,
             [&](scene::FrameBuffer &scene) { scene::PasteBlockRepeatedly(scene, selected.first, last, *block); },

@@ -2,6 +2,7 @@
 
 #include "WindowLook.h"
 
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -86,9 +87,10 @@ OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent) {
 
 void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond, scene::SecondSpan selected) {
     QRegion changed = SelectionChanged(selected);
-    const scene::SceneOverview::Change reached = overview_.SetReach(selected.Count() > 1 ? selected.last : 0);
+    wantedReach_ = selected.Count() > 1 ? selected.last : 0;
     scene::SceneOverview::Change change = overview_.Show(scene);
-    change.rescaled |= reached.rescaled;
+    if (!PointerHeld())
+        change.rescaled |= overview_.SetReach(wantedReach_).rescaled;
     changed += Redrawn(change) + OutlineMoved(visibleSecond);
     // A new span redraws the whole strip, which is painted at once, in a pass
     // of its own: painted in the same pass as the rows of the grid, it cost
@@ -285,10 +287,22 @@ QPointF OverviewStrip::ExactPosition(const QMouseEvent &event) const {
     return event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
 }
 
+bool OverviewStrip::PointerHeld() const {
+    return pointerHeld_ && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+}
+
+void OverviewStrip::ReachWanted() {
+    pointerHeld_ = false;
+    const scene::SceneOverview::Change change = overview_.SetReach(wantedReach_);
+    if (change.rescaled)
+        update(Redrawn(change));
+}
+
 void OverviewStrip::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
     stretching_ = event->modifiers() & Qt::ShiftModifier;
+    pointerHeld_ = true;
     Choose(ExactPosition(*event), true);
 }
 
@@ -299,8 +313,10 @@ void OverviewStrip::mouseMoveEvent(QMouseEvent *event) {
 
 // The last move before the release may not have reached the strip.
 void OverviewStrip::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton)
-        Choose(ExactPosition(*event), false);
+    if (event->button() != Qt::LeftButton)
+        return;
+    Choose(ExactPosition(*event), false);
+    ReachWanted();
 }
 
 bool OverviewStrip::event(QEvent *event) {

@@ -53,6 +53,8 @@ private:
     scene::ColumnRange ShadedColumns() const;
     QRect OutlineRect() const;
     void Choose(QPointF position, bool evenTheVisible);
+    bool PointerHeld() const;
+    void ReachWanted();
     QPointF ExactPosition(const QMouseEvent &event) const;
     bool PictureIsCurrent() const;
     void DrawPicture();
@@ -63,6 +65,11 @@ private:
     int visibleSecond_ = 1;
     scene::SecondSpan selected_;
     bool stretching_ = false; // the pointer was pressed with Shift held
+    // While the button is held, the span stays as it was at the press, so
+    // that the pointer stays over the second it chose; the reach the
+    // selection asks for waits for the release.
+    bool pointerHeld_ = false;
+    int wantedReach_ = 0;
     // The scene's columns, ticks and marks in device pixels; the outline is
     // drawn over it, so that moving it redraws no column.
     QImage picture_;

@@ -8,6 +8,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 
+#include <algorithm>
+
 SecondQuestion GoToSecondQuestion(int visibleSecond) {
     return {QStringLiteral("GoToSecondForm"),
             QStringLiteral("Go to Second"),
@@ -18,14 +20,14 @@ SecondQuestion GoToSecondQuestion(int visibleSecond) {
             visibleSecond};
 }
 
-SecondQuestion LastSecondToFillQuestion(int firstFilled) {
+SecondQuestion LastSecondToFillQuestion(scene::SecondSpan selected) {
     return {QStringLiteral("PasteRepeatedlyForm"),
             QStringLiteral("Paste Repeatedly"),
             QStringLiteral("Paste through &second"),
             QStringLiteral("Paste through second"),
-            firstFilled + 1,
+            selected.first + 1,
             scene::LastSecond,
-            firstFilled + 1};
+            std::max(selected.first + 1, selected.last)};
 }
 
 SecondDialog::SecondDialog(QWidget *parent, const SecondQuestion &question)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameBuffer.h"
+
 #include <QDialog>
 
 class NumberBox;
@@ -18,8 +20,9 @@ struct SecondQuestion {
 
 // Which second to show with Go to Second.
 SecondQuestion GoToSecondQuestion(int visibleSecond);
-// The last second that Paste Repeatedly fills, after the first one it fills.
-SecondQuestion LastSecondToFillQuestion(int firstFilled);
+// The last second that Paste Repeatedly fills, after the first selected
+// one: the last selected one, or the next when one alone is selected.
+SecondQuestion LastSecondToFillQuestion(scene::SecondSpan selected);
 
 // Asks for one second in a box that starts all selected, so that typing
 // replaces it.

@@ -331,6 +331,13 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"OneSecondWithoutHeader",
                      Sheet{.seconds = {4}, .columns = SlotColumns, .header = false, .separator = ","}.Text(),
                      {4}},
+        // The lines of several seconds as Copy writes them, the header left
+        // out as a spreadsheet copy of the rows leaves it.
+        AcceptedCase{"SeveralSecondsWithoutHeader", Sheet{.seconds = {40, 41, 43}, .header = false}.Text(),
+                     {40, 41, 43}},
+        AcceptedCase{"TheLastSecondsWithoutHeader",
+                     Sheet{.seconds = {LastSecond - 1, LastSecond}, .header = false}.Text(),
+                     {LastSecond - 1, LastSecond}},
         AcceptedCase{"OneSecondInAnyOrder", Shuffled(Sheet{.seconds = {4}, .columns = SlotColumns}.Text()), {4}},
         AcceptedCase{"SeveralSeconds", Sheet{}.Text(), {4, 5}},
         AcceptedCase{"GapsKeepTheirDistance", Sheet{.seconds = {4, 5, 7}}.Text(), {4, 5, 7}},
@@ -445,7 +452,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"OutputNamedTwice", Sheet{.columns = Plus(SecondColumns, "OUT1")}.Text()},
         RefusedCase{"SecondNamedTwice", Sheet{.columns = Plus(SecondColumns, "second")}.Text()},
         RefusedCase{"ColumnNameWithADoubledQuote", Replaced(Sheet{.quoted = true}.Text(), "\"slot\"", "\"sl\"\"ot\"")},
-        RefusedCase{"SecondColumnWithoutAHeader", Sheet{.header = false}.Text()},
+        RefusedCase{"SecondColumnLastWithoutAHeader",
+                    Sheet{.columns = {"slot", "out1", "out2", "out3", "out4", "out5", "out6", "out7", "out8", "second"},
+                          .header = false}
+                        .Text()},
         RefusedCase{"TwoSecondsWithoutASecondColumn", Sheet{.columns = SlotColumns}.Text()},
         RefusedCase{"NoSecondAtAll", Sheet{.seconds = {}, .columns = ExportColumns, .framesOutside = true}.Text()}),
     NameOf<RefusedCase>);

@@ -85,7 +85,7 @@ private slots:
         goTo.show();
         QCOMPARE(Unnamed(&goTo), QStringList());
         QCOMPARE(NameOf(goTo.SecondBox), QStringLiteral("Second"));
-        SecondDialog lastToFill(form.get(), LastSecondToFillQuestion(12));
+        SecondDialog lastToFill(form.get(), LastSecondToFillQuestion({12, 12}));
         lastToFill.show();
         QCOMPARE(Unnamed(&lastToFill), QStringList());
         QCOMPARE(NameOf(lastToFill.SecondBox), QStringLiteral("Paste through second"));

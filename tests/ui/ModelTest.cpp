@@ -881,8 +881,13 @@ private:
         }
         paste();
         NoteEdit(selected);
+        // The step names the seconds written, which the selection may not.
+        const QString written = span == 1 ? QStringLiteral("Paste Second")
+                                          : QStringLiteral("Paste Seconds %1-%2")
+                                                .arg(selected.first)
+                                                .arg(selected.first + span - 1);
         model.EditSeconds(
-            Model::StepOf(model.PasteItem()), [&] { model.PasteCopied(selected.first, *copied); },
+            written, [&] { model.PasteCopied(selected.first, *copied); },
             Model::Selected{selected.first + span - 1, selected.first});
     }
 
@@ -902,10 +907,11 @@ private:
         const int last = Uniform(0, 1) ? std::min(LastSecond, from + Uniform(1, 3 * copied->Span() + 2))
                                        : Uniform(from + 1, LastSecond);
         bool answered = false;
-        int lowest = 0;
+        int lowest = 0, offered = 0;
         uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
             answered = true;
             lowest = dialog->SecondBox->minimum();
+            offered = dialog->SecondBox->value();
             QTest::keyClicks(dialog->SecondBox, QString::number(last));
             QTest::keyClick(dialog->SecondBox, cancel ? Qt::Key_Escape : Qt::Key_Return);
         });
@@ -913,6 +919,8 @@ private:
         QVERIFY2(answered, qPrintable(Where() + ": no Paste Repeatedly dialog"));
         QVERIFY2(lowest == from + 1,
                  qPrintable(Where() + QStringLiteral(": Paste Repeatedly fills from %1").arg(lowest)));
+        QVERIFY2(offered == std::max(from + 1, selected.last),
+                 qPrintable(Where() + QStringLiteral(": Paste Repeatedly offers to fill through %1").arg(offered)));
         model.Store();
         if (cancel)
             return;
@@ -1211,18 +1219,16 @@ private:
     void PointAtOverview(bool shift) {
         QWindow *window = form->windowHandle();
         const auto at = [this](int x) { return uitest::InWindow(form->OverviewPanel, QPoint(x, 20)); };
-        const auto secondAt = [this](int x) {
-            const int span = model.OverviewSpan();
-            return std::clamp(x * span / 750 + 1, 1, span);
-        };
+        // The strip keeps the span it had at the press until the release.
+        const int span = model.OverviewSpan();
+        const auto secondAt = [span](int x) { return std::clamp(x * span / 750 + 1, 1, span); };
         const auto choose = [this, shift](int second) {
             if (shift)
                 model.Stretch(second);
             else
                 model.GoTo(second);
         };
-        // Past the press only another second counts; a stretch may have
-        // changed the span under the pointer.
+        // Past the press only another second counts.
         const auto follow = [&](int x) {
             if (const int second = secondAt(x); second != model.second)
                 choose(second);

@@ -353,7 +353,8 @@ private slots:
             QVERIFY2(SameOutputs(after, 30 + second, before, 2 + second), qPrintable(QString::number(second)));
         QVERIFY(SameOutputs(after, 33, before, 33));
         QCOMPARE(Shown(), QStringLiteral("30 in 30-32"));
-        QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo Paste Seconds 30-35"));
+        // The step names the seconds written, not those that were selected.
+        QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo Paste Seconds 30-32"));
         Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Shown(), QStringLiteral("35 in 30-35"));
         QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(before));
@@ -408,15 +409,17 @@ private slots:
     void pasteRepeatedlyRepeatsTheBlock() {
         const scene::FrameBuffer source = Patterned();
         clipboard = QString::fromStdString(scene::SecondsAsText(source, 2, 4));
-        Run(QStringLiteral("sel:10-11"));
-        int lowest = 0;
-        uitest::WhenModal<SecondDialog>([&lowest](SecondDialog *dialog) {
+        // The dialog offers to fill through the last selected second.
+        Run(QStringLiteral("sel:10-17"));
+        int lowest = 0, offered = 0;
+        uitest::WhenModal<SecondDialog>([&](SecondDialog *dialog) {
             lowest = dialog->SecondBox->minimum();
-            QTest::keyClicks(dialog->SecondBox, QStringLiteral("17"));
+            offered = dialog->SecondBox->value();
             QTest::keyClick(dialog->SecondBox, Qt::Key_Return);
         });
         Key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(lowest, 11);
+        QCOMPARE(offered, 17);
         const scene::FrameBuffer after = Stored();
         for (int second = 10; second <= 17; ++second)
             QVERIFY2(SameOutputs(after, second, source, 2 + (second - 10) % 3), qPrintable(QString::number(second)));
@@ -506,6 +509,36 @@ private slots:
         Run(QStringLiteral("Home S> S<"));
         QCOMPARE(Shown(), QStringLiteral("1 in 1-1"));
         QCOMPARE(form->OverviewPanel->grab().toImage(), plain);
+    }
+
+    // A click or a Shift+click that changes the span ends on the second that
+    // was under the pointer when it was pressed, not on the one under it
+    // once the strip was drawn to the new span.
+    void aClickThatRescalesTheOverviewKeepsItsSecond_data() {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<int>("pointed");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a click ends a selection past the minute") << "go:55 sel:55-65" << 49 << false << "49 in 49-49";
+        QTest::newRow("a Shift+click shrinks it below the minute") << "go:59 S> S>" << 30 << true << "30 in 30-59";
+        QTest::newRow("a Shift+click from beyond the span") << "go:100" << 57 << true << "57 in 57-100";
+    }
+    void aClickThatRescalesTheOverviewKeepsItsSecond() {
+        QFETCH(QString, select);
+        QFETCH(int, pointed);
+        QFETCH(bool, shift);
+        QFETCH(QString, shown);
+        Run(select);
+        const QPoint at = uitest::InWindow(form->OverviewPanel, InOverview(pointed));
+        QWindow *window = form->windowHandle();
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::mousePress(window, Qt::LeftButton, modifiers, at);
+        QTest::mouseMove(window, at + QPoint(0, 1));
+        QTest::mouseRelease(window, Qt::LeftButton, modifiers, at);
+        QCOMPARE(Shown(), shown);
+        // Once released, the span is the selection's again.
+        const int reached = std::max(1, form->Selection().Count() > 1 ? form->Selection().last : 0);
+        QCOMPARE(form->OverviewPanel->Overview().Scale().span, scene::OverviewSpan(reached));
     }
 
     // The span reaches the last selected second, rounded up to a minute.
