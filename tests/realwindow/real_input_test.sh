@@ -107,7 +107,8 @@ xdotool type --delay 30 "$scene"
 xdotool key Return
 wait_until 5 dialog_closed || fail "the dialog did not close"
 expect_nothing_left
-expect_bytes "$expected" "$scene" "Save As wrote other bytes"
+# The dialog hides before the scene is written; a slow build writes it later.
+wait_until 5 bash -c "cmp -s '$expected' '$scene'" || expect_bytes "$expected" "$scene" "Save As wrote other bytes"
 click_spot 6 2                      # output 6, frame 31: needs the next Save
 put "$expected" 90 30
 
