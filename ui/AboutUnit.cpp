@@ -74,6 +74,10 @@ TAboutForm::TAboutForm(QWidget *parent)
     Button1->setGeometry(132, 312, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    // The web address is reached with Tab after Close and opened with Enter
+    // or Space, never by a click that moves the focus to it.
+    Label8->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(Button1, Label8);
     Button1->setFocus();
 }
 

@@ -17,6 +17,7 @@ class SceneHistory;
 namespace steps {
 inline constexpr const char *ClickStep = "Click";
 inline constexpr const char *DragStep = "Drag";
+inline constexpr const char *SwitchOnStep = "Switch On";
 inline constexpr const char *LevelStep = "Level";
 inline constexpr const char *SelectAllStep = "Select All";
 inline constexpr const char *DeselectAllStep = "Deselect All";

@@ -145,6 +145,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     new StepKeys(this, PrevButton, NextButton);
     setTabOrder(PrevButton, NextButton);
     PrevButton->setFocus();
+    lastButton_ = PrevButton;
 
     OverviewPanel = new OverviewStrip(secondView);
     OverviewPanel->setObjectName(QStringLiteral("OverviewPanel"));
@@ -205,6 +206,7 @@ void TMainForm::FormShow() {
     SpotHeight = 24;
     CurrentSecond = 1;
     SelectionAnchor = 1;
+    ShowSecondNumber();
     NameEditItems();
     TimePanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, TimePanel->height());
 
@@ -233,6 +235,7 @@ void TMainForm::FormShow() {
 
     for (int row = 1; row <= scene::OutputCount; ++row)
         SetupOutPanel(OutPanel[row - 1], row);
+    AddRegionKeys();
 
     for (int row = 2; row <= scene::OutputCount; ++row) {
         const BevelPanel *above = OutPanel[row - 2];
@@ -372,9 +375,19 @@ scene::SecondSpan TMainForm::Selection() const {
 void TMainForm::ShowSeconds(scene::SelectedSeconds selection) {
     CurrentSecond = selection.visible;
     SelectionAnchor = selection.anchor;
-    FrameLabel->setText(controls::ZeroPadded(CurrentSecond, 5));
+    ShowSecondNumber();
     NameEditItems();
     PopulateFrames();
+}
+
+void TMainForm::ShowSecondNumber() {
+    FrameLabel->setText(controls::ZeroPadded(CurrentSecond, 5));
+    // A reader speaks a change of the focused button's description: the
+    // user who steps hears the new second.
+    const QString second = QStringLiteral("Second %1").arg(CurrentSecond);
+    FrameLabel->setAccessibleName(second);
+    for (QPushButton *button : {PrevButton, NextButton})
+        button->setAccessibleDescription(second + QStringLiteral(". F6: spot grid"));
 }
 
 void TMainForm::ShowSecond() { ShowSeconds({CurrentSecond, CurrentSecond}); }

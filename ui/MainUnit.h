@@ -24,6 +24,7 @@ class ClickableLabel;
 class QLabel;
 class QMenu;
 class QAction;
+class QKeyEvent;
 class OverviewStrip;
 class QPushButton;
 class RememberingFileDialog;
@@ -156,7 +157,18 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    // The keys of the grid, the ruler and the overview, and Tab out of them.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void AddRegionKeys();
+    // step 1: the next region after the focused one, -1: the one before.
+    void MoveToRegion(int step);
+    void FocusInRegion(QWidget *control);
+    void MakeSpotCurrent(int row, int slot);
+    bool GridKey(const QKeyEvent &event);
+    bool RulerKey(const QKeyEvent &event);
     void FormShow();
     // After the marks changed: the menu, the overview and the ruler.
     void TimingMarksChanged();
@@ -170,6 +182,8 @@ private:
     void ShowSeconds(scene::SelectedSeconds selection);
     // Shows the visible second alone selected.
     void ShowSecond();
+    // The second display, and what screen readers hear of it.
+    void ShowSecondNumber();
     // The Edit items name the seconds they act on.
     void NameEditItems();
     SpotPanel *SpotAt(QPoint globalPosition) const;
@@ -207,6 +221,11 @@ private:
     std::vector<std::string> markedFrameLabels_;
     std::unique_ptr<RememberingFileDialog> labelDialog_;
     bool shown_ = false;
+    // Where the keyboard is in each region, kept while it is elsewhere.
+    int currentRow_ = 1;
+    int currentSlot_ = 1;
+    int currentLabel_ = 1;
+    QPushButton *lastButton_ = nullptr;
     scene::SecondSpan editItemsNamedFor_{0, -1}; // none yet
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;

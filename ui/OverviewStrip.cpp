@@ -1,9 +1,11 @@
 #include "OverviewStrip.h"
 
+#include "FocusRing.h"
 #include "WindowLook.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -260,12 +262,17 @@ void OverviewStrip::paintEvent(QPaintEvent *event) {
     painter.drawImage(area, picture_,
                       QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
     const QRect outline = OutlineRect();
-    if (outline.isNull())
+    if (outline.isNull()) {
+        if (hasFocus())
+            DrawFocusRing(painter, rect());
         return;
+    }
     painter.fillRect(outline.left(), 0, outline.width(), 1, look::Black);
     painter.fillRect(outline.left(), height() - 1, outline.width(), 1, look::Black);
     painter.fillRect(outline.left(), 0, 1, height(), look::Black);
     painter.fillRect(outline.right(), 0, 1, height(), look::Black);
+    if (hasFocus())
+        DrawFocusRing(painter, rect());
 }
 
 // A press chooses even the visible second, which ends a selection; a drag
@@ -318,6 +325,50 @@ void OverviewStrip::mouseReleaseEvent(QMouseEvent *event) {
     Choose(ExactPosition(*event), false);
     ReachWanted();
 }
+
+// Each key chooses a second as a click does, even the visible one at an end,
+// which ends a selection; with Shift it stretches the selection instead.
+void OverviewStrip::keyPressEvent(QKeyEvent *event) {
+    const int last = std::max(overview_.Scale().span, visibleSecond_);
+    int second = 0;
+    switch (event->key()) {
+    case Qt::Key_Right:
+        second = visibleSecond_ + 1;
+        break;
+    case Qt::Key_Left:
+        second = visibleSecond_ - 1;
+        break;
+    case Qt::Key_Up:
+        second = visibleSecond_ + scene::SecondsPerMinute;
+        break;
+    case Qt::Key_Down:
+        second = visibleSecond_ - scene::SecondsPerMinute;
+        break;
+    case Qt::Key_Home:
+        second = 1;
+        break;
+    case Qt::Key_End:
+        second = last;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    second = std::clamp(second, 1, last);
+    if (modifiers == Qt::ShiftModifier)
+        emit SelectionStretched(second);
+    else
+        emit SecondChosen(second);
+}
+
+void OverviewStrip::focusInEvent(QFocusEvent *) { update(); }
+
+void OverviewStrip::focusOutEvent(QFocusEvent *) { update(); }
 
 bool OverviewStrip::event(QEvent *event) {
     if (event->type() != QEvent::ToolTip)

@@ -16,6 +16,7 @@
 void TMainForm::SpotClick(QObject *sender) {
     auto *spot = static_cast<SpotPanel *>(sender);
     const QChar row = spot->objectName().at(3);
+    MakeSpotCurrent(row.digitValue(), spot->objectName().mid(12).toInt());
     if (row != QLatin1Char('3') && row != QLatin1Char('4')) {
         spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
         RecordSecondEdit(steps::ClickStep);

@@ -1,6 +1,7 @@
 #include "SpotPanel.h"
 
 #include "Controls.h"
+#include "FocusRing.h"
 #include "FrameBuffer.h"
 #include "WindowLook.h"
 
@@ -8,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolTip>
 
 namespace {
@@ -72,6 +74,18 @@ void SpotPanel::StateChanged() {
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
+
+void SpotPanel::paintEvent(QPaintEvent *event) {
+    BevelPanel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    DrawFocusRing(painter, rect().adjusted(1, 1, -1, -1));
+}
+
+void SpotPanel::focusInEvent(QFocusEvent *) { update(); }
+
+void SpotPanel::focusOutEvent(QFocusEvent *) { update(); }
 
 bool SpotPanel::event(QEvent *event) {
     if (event->type() != QEvent::ToolTip)

@@ -3,7 +3,8 @@
 #include "BevelPanel.h"
 
 // One grid cell: its colour is its state; on the level rows its tag holds
-// the level. Reports clicks and moves with the mouse semantics the grid
+// the level. The current spot has the focus while the grid has it, and
+// shows it with a ring inside its bevel. Reports clicks and moves with the mouse semantics the grid
 // relies on (see mouseDoubleClickEvent and mouseReleaseEvent); the right
 // button is handled by the main window, as it does not capture.
 class SpotPanel final : public BevelPanel {
@@ -31,6 +32,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void StateChanged() override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     int tag_ = 0;

@@ -1,0 +1,291 @@
+// The window from the keyboard alone: F6 between the buttons, the grid, the
+// ruler and the overview; the keys of each; and the About box's address.
+#include "AboutUnit.h"
+#include "ClickableLabel.h"
+#include "FileDialogs.h"
+#include "LevelUnit.h"
+#include "MainUnit.h"
+#include "OverviewStrip.h"
+#include "SpotPanel.h"
+#include "UiTestSupport.h"
+#include "WindowLook.h"
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+#include <memory>
+
+using scene::FrameOf;
+
+// Catches the addresses the About box asks the desktop to open.
+class OpenedAddresses final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl &address) { opened << address; }
+};
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> form;
+
+    SpotPanel *Spot(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
+    ClickableLabel *RulerLabel(int slot) const {
+        return form->findChild<ClickableLabel *>(QStringLiteral("TimeLabel%1").arg(slot));
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        uitest::ShortcutKey(form.get(), key, modifiers);
+    }
+    // Keys written as words: "F6", "S-F6" (Shift+F6), "Tab", "Left", "S-Up" ...
+    void Keys(const QString &keys) {
+        static const QHash<QString, int> named{
+            {"F6", Qt::Key_F6},       {"F10", Qt::Key_F10},   {"Tab", Qt::Key_Tab},     {"Left", Qt::Key_Left},
+            {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},     {"Down", Qt::Key_Down},   {"Home", Qt::Key_Home},
+            {"End", Qt::Key_End},     {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return}, {"PgDn", Qt::Key_PageDown},
+            {"PgUp", Qt::Key_PageUp}, {"E", Qt::Key_E},       {"Menu", Qt::Key_Menu}};
+        for (QString key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            Qt::KeyboardModifiers modifiers;
+            if (key.startsWith(QStringLiteral("S-")))
+                modifiers |= Qt::ShiftModifier, key = key.mid(2);
+            if (key.startsWith(QStringLiteral("C-")))
+                modifiers |= Qt::ControlModifier, key = key.mid(2);
+            QVERIFY2(named.contains(key), qPrintable(QStringLiteral("unknown key ") + key));
+            Key(named.value(key), modifiers);
+        }
+    }
+    QString Focused() const {
+        QWidget *focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QStringLiteral("(none)");
+    }
+
+private slots:
+    void initTestCase() { KeepSettingsReadOnly(); }
+    void init() {
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+    }
+    void cleanup() { form.reset(); }
+
+    // F6 and Shift+F6 go round the regions; Tab leaves each for Previous.
+    void f6MovesBetweenTheRegions_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("at start") << "" << "PrevButton";
+        QTest::newRow("the grid") << "F6" << "Out1TimeSpot1";
+        QTest::newRow("the ruler") << "F6 F6" << "TimeLabel1";
+        QTest::newRow("the overview") << "F6 F6 F6" << "OverviewPanel";
+        QTest::newRow("round to the buttons") << "F6 F6 F6 F6" << "PrevButton";
+        QTest::newRow("back to the overview") << "S-F6" << "OverviewPanel";
+        QTest::newRow("back to the grid") << "F6 F6 S-F6" << "Out1TimeSpot1";
+        QTest::newRow("the button that had it") << "Tab F6 S-F6" << "NextButton";
+        QTest::newRow("Tab from the grid") << "F6 Right Tab" << "PrevButton";
+        QTest::newRow("Shift+Tab from the ruler") << "F6 F6 S-Tab" << "PrevButton";
+        QTest::newRow("Tab from the overview") << "S-F6 Tab" << "PrevButton";
+        QTest::newRow("the grid keeps its spot") << "F6 Right Down F6 F6 F6 F6" << "Out2TimeSpot2";
+        QTest::newRow("the ruler keeps its label") << "F6 F6 Right Right S-F6 F6" << "TimeLabel3";
+    }
+    void f6MovesBetweenTheRegions() {
+        QFETCH(QString, keys);
+        QFETCH(QString, focused);
+        Keys(keys);
+        QCOMPARE(Focused(), focused);
+    }
+
+    void theArrowsMoveTheCurrentSpot_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("right and down") << "Right Right Down" << "Out2TimeSpot3";
+        QTest::newRow("no wrap at the left") << "Left Up" << "Out1TimeSpot1";
+        QTest::newRow("End, then no wrap at the right") << "End Right" << "Out1TimeSpot30";
+        QTest::newRow("Home") << "End Down Home" << "Out2TimeSpot1";
+        QTest::newRow("no wrap at the bottom") << "Down Down Down Down Down Down Down Down Down" << "Out8TimeSpot1";
+        QTest::newRow("kept across seconds") << "Right Down PgDn PgDn PgUp" << "Out2TimeSpot2";
+    }
+    void theArrowsMoveTheCurrentSpot() {
+        QFETCH(QString, keys);
+        QFETCH(QString, focused);
+        Keys(QStringLiteral("F6 ") + keys);
+        QCOMPARE(Focused(), focused);
+    }
+
+    // Space and Enter do what a click does; Shift+arrow switches on.
+    void theGridKeysEdit() {
+        Keys(QStringLiteral("F6 Space"));
+        QCOMPARE(Spot(1, 1)->Color(), look::Blue);
+        QCOMPARE(form->Undo1->text(), QStringLiteral("&Undo Click"));
+        Keys(QStringLiteral("Enter"));
+        QCOMPARE(Spot(1, 1)->Color(), look::White);
+
+        Keys(QStringLiteral("S-Right S-Right S-Down"));
+        QCOMPARE(Spot(1, 2)->Color(), look::Blue);
+        QCOMPARE(Spot(1, 3)->Color(), look::Blue);
+        QCOMPARE(Spot(2, 3)->Color(), look::Blue);
+        QCOMPARE(form->Undo1->text(), QStringLiteral("&Undo Switch On"));
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Spot(2, 3)->Color(), look::White);
+        QCOMPARE(Spot(1, 3)->Color(), look::Blue);
+
+        // On a level row Shift+arrow only moves: no level is lost.
+        Keys(QStringLiteral("Down S-Right"));
+        QCOMPARE(Focused(), QStringLiteral("Out3TimeSpot4"));
+        QCOMPARE(Spot(3, 4)->Color(), look::White);
+
+        // Enter opens the brightness dialog for a level spot.
+        uitest::WhenModal<TLevelForm>([](TLevelForm *dialog) {
+            dialog->LevelTrackBar->setValue(90);
+            dialog->accept();
+        });
+        Keys(QStringLiteral("Enter"));
+        QCOMPARE(Spot(3, 4)->Color(), look::Yellow);
+        QCOMPARE(Spot(3, 4)->Tag(), 90);
+        QCOMPARE(form->Undo1->text(), QStringLiteral("&Undo Level"));
+        QApplication::setActiveWindow(form.get());
+        QCOMPARE(Focused(), QStringLiteral("Out3TimeSpot4"));
+    }
+
+    // Ctrl+E marks the current slot as the end of the scene, keeping the
+    // visible second's edits.
+    void ctrlEMarksTheEndOfTheScene() {
+        Keys(QStringLiteral("PgDn F6 Space End Left C-E"));
+        const scene::FrameBuffer stored = uitest::StoredScene(*form);
+        QCOMPARE(stored.FirstMarkedSecond(), 2);
+        QVERIFY(stored.IsMarked(FrameOf(2, 29)));
+        QVERIFY(stored.SwitchOn(FrameOf(2, 1), 1));
+        QCOMPARE(form->Undo1->text(), QStringLiteral("&Undo End of Scene"));
+    }
+
+    void theMenuKeysOpenTheRowsPopUp_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Menu") << "Menu";
+        QTest::newRow("Shift+F10") << "S-F10";
+    }
+    void theMenuKeysOpenTheRowsPopUp() {
+        QFETCH(QString, key);
+        Keys(QStringLiteral("F6 Down Down Down Down Right"));
+        QPoint shownAt;
+        QTimer::singleShot(50, form.get(), [&] {
+            shownAt = form->PopupMenu1->pos();
+            QVERIFY(form->PopupMenu1->isVisible());
+            form->SelectAllItem->trigger();
+            form->PopupMenu1->hide();
+        });
+        Keys(key);
+        QTRY_VERIFY(!shownAt.isNull());
+        const QPoint centre = Spot(5, 2)->mapToGlobal(Spot(5, 2)->rect().center());
+        QVERIFY2((shownAt - centre).manhattanLength() <= 2, "the pop-up is not at the centre of the current spot");
+        for (int slot = 1; slot <= 30; ++slot)
+            QCOMPARE(Spot(5, slot)->Color(), look::Blue);
+        QCOMPARE(Spot(4, 2)->Color(), look::White);
+    }
+
+    // A click makes its spot the current one but leaves the focus where it is.
+    void aClickMakesTheSpotCurrentWithoutTheFocus() {
+        uitest::Click(Spot(6, 17));
+        QCOMPARE(Focused(), QStringLiteral("PrevButton"));
+        Keys(QStringLiteral("F6"));
+        QCOMPARE(Focused(), QStringLiteral("Out6TimeSpot17"));
+        uitest::Click(Spot(2, 5));
+        QCOMPARE(Focused(), QStringLiteral("Out2TimeSpot5"));
+    }
+
+    // The ring shows on the focused spot only, inside its bevel, and leaves
+    // the spot's own colour inside it.
+    void theFocusRingIsDrawnInsideTheCurrentSpot() {
+        Keys(QStringLiteral("F6 Space"));
+        const QImage focused = Spot(1, 1)->grab().toImage();
+        QCOMPARE(focused.pixelColor(1, 12), look::Black);
+        QCOMPARE(focused.pixelColor(2, 12), look::White);
+        QCOMPARE(focused.pixelColor(12, 12), look::Blue);
+        QCOMPARE(focused.pixelColor(22, 12), look::Black);
+        Keys(QStringLiteral("Right"));
+        const QImage left = Spot(1, 1)->grab().toImage();
+        QCOMPARE(left.pixelColor(1, 12), look::Blue);
+        QCOMPARE(left.pixelColor(2, 12), look::Blue);
+        Keys(QStringLiteral("Tab"));
+        QCOMPARE(Spot(1, 2)->grab().toImage().pixelColor(1, 12), look::White);
+    }
+
+    void theRulerKeysMarkTheEndOfTheScene() {
+        Keys(QStringLiteral("F6 F6 Left Right Right Space"));
+        QCOMPARE(Focused(), QStringLiteral("TimeLabel3"));
+        QVERIFY(uitest::StoredScene(*form).IsMarked(FrameOf(1, 3)));
+        Keys(QStringLiteral("End Right Right Enter"));
+        QCOMPARE(Focused(), QStringLiteral("TimeLabel5"));
+        QVERIFY(uitest::StoredScene(*form).IsMarked(FrameOf(1, 5)));
+    }
+
+    void theOverviewIsASliderOfSeconds_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right") << "Right Right" << "3 in 3-3";
+        QTest::newRow("left stops at 1") << "Right Left Left" << "1 in 1-1";
+        QTest::newRow("up a minute, down a minute") << "Up Up Down" << "61 in 61-61";
+        QTest::newRow("down stops at 1") << "Up Right Down Down" << "1 in 1-1";
+        QTest::newRow("End, then no further") << "End Right Up" << "240 in 240-240";
+        QTest::newRow("Home") << "Right Right Home" << "1 in 1-1";
+        QTest::newRow("Shift stretches") << "Right S-Right S-Right" << "4 in 2-4";
+        QTest::newRow("a key without Shift ends it") << "S-Right S-Right Left" << "2 in 2-2";
+    }
+    void theOverviewIsASliderOfSeconds() {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        form->Buffer.Frame(FrameOf(200, 1)).OutputBits = 0x01; // a span of four minutes
+        Keys(QStringLiteral("PgDn PgUp S-F6 ") + keys);
+        const scene::SecondSpan selected = form->Selection();
+        QCOMPARE(QStringLiteral("%1 in %2-%3").arg(form->CurrentSecond).arg(selected.first).arg(selected.last),
+                 shown);
+        QCOMPARE(Focused(), QStringLiteral("OverviewPanel"));
+    }
+
+    // Beyond the span the slider reaches the visible second.
+    void theOverviewReachesTheVisibleSecond() {
+        uitest::WhenModal<QDialog>([](QDialog *dialog) {
+            QTest::keyClicks(dialog->focusWidget(), QStringLiteral("300"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        Key(Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(form->CurrentSecond, 300);
+        Keys(QStringLiteral("S-F6 Right"));
+        QCOMPARE(form->CurrentSecond, 300);
+        Keys(QStringLiteral("Left"));
+        QCOMPARE(form->CurrentSecond, 299);
+    }
+
+    void theButtonsTellTheSecondAndTheWayToTheGrid() {
+        QCOMPARE(form->PrevButton->accessibleDescription(), QStringLiteral("Second 1. F6: spot grid"));
+        Keys(QStringLiteral("PgDn"));
+        QCOMPARE(form->NextButton->accessibleDescription(), QStringLiteral("Second 2. F6: spot grid"));
+        QCOMPARE(form->FrameLabel->accessibleName(), QStringLiteral("Second 2"));
+    }
+
+    // Tab reaches the web address after Close, and Enter or Space opens it.
+    void theAboutBoxOpensItsAddressFromTheKeyboard() {
+        OpenedAddresses addresses;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &addresses, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &addresses, "Open");
+        TAboutForm about(form.get());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QApplication::setActiveWindow(&about);
+        QCOMPARE(QApplication::focusWidget(), about.Button1);
+        QTest::keyClick(&about, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(about.Label8));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(addresses.opened.size(), 2);
+        QVERIFY(about.isVisible());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "KeyboardTest.moc"

@@ -1,0 +1,21 @@
+#include "FocusRing.h"
+
+#include "WindowLook.h"
+
+#include <QPainter>
+
+namespace {
+
+void DrawFrame(QPainter &painter, QRect frame, const QColor &colour) {
+    painter.fillRect(frame.left(), frame.top(), frame.width(), 1, colour);
+    painter.fillRect(frame.left(), frame.bottom(), frame.width(), 1, colour);
+    painter.fillRect(frame.left(), frame.top(), 1, frame.height(), colour);
+    painter.fillRect(frame.right(), frame.top(), 1, frame.height(), colour);
+}
+
+} // namespace
+
+void DrawFocusRing(QPainter &painter, QRect outline) {
+    DrawFrame(painter, outline, look::Black);
+    DrawFrame(painter, outline.adjusted(1, 1, -1, -1), look::White);
+}
