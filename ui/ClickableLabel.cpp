@@ -2,9 +2,70 @@
 
 #include "FocusRing.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+// A clickable label is a link (the About box's address) or a slot of the
+// ruler, which holds the end-of-scene mark or not; either way its action
+// is its click, run after the action has returned, so that the reader's
+// call does not wait for what the click opens.
+class AccessibleClickableLabel final : public QAccessibleWidget {
+public:
+    explicit AccessibleClickableLabel(ClickableLabel *label)
+        : QAccessibleWidget(label, label->objectName().startsWith(QLatin1String("TimeLabel")) ? QAccessible::Cell
+                                                                                             : QAccessible::Link) {}
+
+    bool IsRulerSlot() const { return role() == QAccessible::Cell; }
+
+    QString text(QAccessible::Text kind) const override {
+        const auto *label = static_cast<const ClickableLabel *>(widget());
+        if (kind == QAccessible::Name && label->accessibleName().isEmpty())
+            return label->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = true;
+        if (IsRulerSlot()) {
+            state.checkable = true;
+            state.checked = widget()->font().bold();
+        } else {
+            state.linked = true;
+        }
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        return {IsRulerSlot() ? QStringLiteral("Mark end of scene") : pressAction()};
+    }
+
+    void doAction(const QString &action) override {
+        if (!actionNames().contains(action))
+            return;
+        auto *label = static_cast<ClickableLabel *>(widget());
+        QMetaObject::invokeMethod(
+            label, [label] { emit label->Clicked(label); }, Qt::QueuedConnection);
+    }
+};
+
+QAccessibleInterface *AccessibleClickableLabelFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("ClickableLabel") && object->isWidgetType())
+        return new AccessibleClickableLabel(static_cast<ClickableLabel *>(object));
+    return nullptr;
+}
+
+[[maybe_unused]] const bool factoryInstalled = [] {
+    QAccessible::installFactory(AccessibleClickableLabelFactory);
+    return true;
+}();
+
+} // namespace
 
 void ClickableLabel::mousePressEvent(QMouseEvent *event) { pressed_ = event->button() == Qt::LeftButton; }
 

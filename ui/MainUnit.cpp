@@ -16,6 +16,7 @@
 #include "StepKeys.h"
 #include "WindowLook.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -319,6 +320,12 @@ void TMainForm::PopulateFrames() {
             controls::SetBold(label, marked);
             label->adjustSize();
             label->setAccessibleName(RulerLabelName(slot, marked));
+            if (QAccessible::isActive()) {
+                QAccessible::State checked;
+                checked.checked = true;
+                QAccessibleStateChangeEvent holdsTheMark(label, checked);
+                QAccessible::updateAccessibility(&holdsTheMark);
+            }
         }
         controls::SetHint(label, marked ? EndOfSceneHint : MarkableHint);
         mark->SetColor(colour);

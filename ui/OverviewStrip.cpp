@@ -3,6 +3,8 @@
 #include "FocusRing.h"
 #include "WindowLook.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -77,9 +79,55 @@ QRgb ColourOf(const Pixels &pixels, int kind, const scene::OverviewColumn &colum
     return column.SwitchOn(output) ? pixels.blue : pixels.white;
 }
 
+// A slider of seconds for screen readers: its value is the visible second,
+// its range the seconds the keys reach. Setting the value chooses a second
+// as a click does.
+class AccessibleOverview final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleOverview(OverviewStrip *strip) : QAccessibleWidget(strip, QAccessible::Slider) {}
+
+    const OverviewStrip *Strip() const { return static_cast<const OverviewStrip *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = true;
+        return state;
+    }
+
+    QVariant currentValue() const override { return Strip()->VisibleSecond(); }
+    void setCurrentValue(const QVariant &value) override {
+        auto *strip = static_cast<OverviewStrip *>(widget());
+        const int second = std::clamp(value.toInt(), 1, Strip()->LastSecondReached());
+        QMetaObject::invokeMethod(
+            strip, [strip, second] { emit strip->SecondChosen(second); }, Qt::QueuedConnection);
+    }
+    QVariant maximumValue() const override { return Strip()->LastSecondReached(); }
+    QVariant minimumValue() const override { return 1; }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
+QAccessibleInterface *AccessibleOverviewFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("OverviewStrip") && object->isWidgetType())
+        return new AccessibleOverview(static_cast<OverviewStrip *>(object));
+    return nullptr;
+}
+
 } // namespace
 
+int OverviewStrip::LastSecondReached() const { return std::max(overview_.Scale().span, visibleSecond_); }
+
 OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(AccessibleOverviewFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     // Opaque, it is left out when the grid above repaints the parent.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -159,6 +207,10 @@ QRegion OverviewStrip::OutlineMoved(int visibleSecond) {
         return {};
     QRegion moved = OutlineRect();
     visibleSecond_ = visibleSecond;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, visibleSecond);
+        QAccessible::updateAccessibility(&changed);
+    }
     return moved + OutlineRect();
 }
 
@@ -329,7 +381,7 @@ void OverviewStrip::mouseReleaseEvent(QMouseEvent *event) {
 // Each key chooses a second as a click does, even the visible one at an end,
 // which ends a selection; with Shift it stretches the selection instead.
 void OverviewStrip::keyPressEvent(QKeyEvent *event) {
-    const int last = std::max(overview_.Scale().span, visibleSecond_);
+    const int last = LastSecondReached();
     int second = 0;
     switch (event->key()) {
     case Qt::Key_Right:

@@ -30,6 +30,9 @@ public:
     void ShowTimingMarks(std::vector<int> markedSeconds);
 
     const scene::SceneOverview &Overview() const { return overview_; }
+    int VisibleSecond() const { return visibleSecond_; }
+    // The last second the keys reach: the span's, or the visible one beyond it.
+    int LastSecondReached() const;
 
 signals:
     // A second was pressed on, or another one dragged to.

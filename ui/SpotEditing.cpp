@@ -5,6 +5,7 @@
 #include "MainUnit.h"
 
 #include "BevelPanel.h"
+#include "Controls.h"
 #include "EditSteps.h"
 #include "LevelUnit.h"
 #include "SpotPanel.h"
@@ -23,6 +24,10 @@ void TMainForm::SpotClick(QObject *sender) {
         return;
     }
     auto *LevelForm = new TLevelForm(this);
+    // It has no title bar; a screen reader hears which spot it is for.
+    LevelForm->setAccessibleName(QStringLiteral("Level of output %1, slot %2")
+                                     .arg(row)
+                                     .arg(controls::ZeroPadded(spot->objectName().mid(12).toInt(), 2)));
     LevelForm->LevelTrackBar->setValue(spot->Tag());
     if (LevelForm->exec() == QDialog::Accepted)
         spot->SetTag(LevelForm->LevelTrackBar->value());

@@ -14,16 +14,46 @@
 
 namespace {
 
-// The spot's name is read when a screen reader asks for it, so it always
-// tells the current state and costs nothing while no reader listens.
+// The spot's name and state are read when a screen reader asks for them, so
+// they always tell the current state and cost nothing while no reader
+// listens. A switch spot is checkable and its Toggle action is a click; a
+// level spot's Press action opens the brightness dialog, after the action
+// has returned, so that the reader's call does not wait for the dialog.
 class AccessibleSpot final : public QAccessibleWidget {
 public:
     explicit AccessibleSpot(SpotPanel *spot) : QAccessibleWidget(spot, QAccessible::Cell) {}
+
+    const SpotPanel *Spot() const { return static_cast<const SpotPanel *>(widget()); }
+
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name)
-            return static_cast<const SpotPanel *>(widget())->AccessibleName();
+            return Spot()->AccessibleName();
         return QAccessibleWidget::text(kind);
     }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = true;
+        if (!Spot()->IsLevelSpot()) {
+            state.checkable = true;
+            state.checked = Spot()->Color() == look::Blue;
+        }
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        return {Spot()->IsLevelSpot() ? pressAction() : toggleAction()};
+    }
+
+    void doAction(const QString &action) override {
+        if (!actionNames().contains(action))
+            return;
+        auto *spot = static_cast<SpotPanel *>(widget());
+        QMetaObject::invokeMethod(
+            spot, [spot] { emit spot->Clicked(spot); }, Qt::QueuedConnection);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {QStringLiteral("Space")}; }
 };
 
 QAccessibleInterface *AccessibleSpotFactory(const QString &className, QObject *object) {
@@ -53,6 +83,8 @@ void SpotPanel::SetTag(int tag) {
     StateChanged();
 }
 
+bool SpotPanel::IsLevelSpot() const { return scene::IsLevelOutput(objectName().mid(3, 1).toInt()); }
+
 QString SpotPanel::AccessibleName() const {
     // Named Out<row>TimeSpot<slot>.
     const QString name = objectName();
@@ -73,6 +105,12 @@ void SpotPanel::StateChanged() {
         return;
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+    if (!IsLevelSpot()) {
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent stateChanged(this, checked);
+        QAccessible::updateAccessibility(&stateChanged);
+    }
 }
 
 void SpotPanel::paintEvent(QPaintEvent *event) {

@@ -17,6 +17,9 @@ public:
     QString Hint() const { return hint_; }
     void SetHint(const QString &hint) { hint_ = hint; }
 
+    // On output 3 or 4, where the spot holds a level.
+    bool IsLevelSpot() const;
+
     // What a screen reader says of the spot: its output, slot and state,
     // for example "Output 3, slot 07: level 45".
     QString AccessibleName() const;

@@ -151,7 +151,9 @@ private slots:
         QAccessibleInterface *overview = QAccessible::queryAccessibleInterface(form->OverviewPanel);
         QCOMPARE(overview->text(QAccessible::Name), QStringLiteral("Scene overview"));
         QCOMPARE(overview->text(QAccessible::Description), QStringLiteral("Seconds 1 to 60"));
-        QVERIFY(!overview->state().focusable);
+        // F6 reaches it; Tab and clicks never do.
+        QVERIFY(overview->state().focusable);
+        QCOMPARE(form->OverviewPanel->focusPolicy(), Qt::NoFocus);
         form->Buffer.SetSwitch(FrameOf(200, 1), 1, true);
         form->PopulateFrames();
         QCOMPARE(overview->text(QAccessible::Description), QStringLiteral("Seconds 1 to 240"));

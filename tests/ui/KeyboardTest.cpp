@@ -10,6 +10,7 @@
 #include "UiTestSupport.h"
 #include "WindowLook.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPushButton>
@@ -264,6 +265,52 @@ private slots:
         Keys(QStringLiteral("PgDn"));
         QCOMPARE(form->NextButton->accessibleDescription(), QStringLiteral("Second 2. F6: spot grid"));
         QCOMPARE(form->FrameLabel->accessibleName(), QStringLiteral("Second 2"));
+    }
+
+    // What a screen reader finds on the grid, the ruler and the overview,
+    // and what their actions do. An action that opens a dialog returns first.
+    void screenReadersCanActOnEveryRegion() {
+        QAccessibleInterface *spot = QAccessible::queryAccessibleInterface(Spot(2, 5));
+        QCOMPARE(spot->role(), QAccessible::Cell);
+        QVERIFY(spot->state().focusable && spot->state().checkable && !spot->state().checked);
+        QCOMPARE(spot->actionInterface()->actionNames(), QStringList{QStringLiteral("Toggle")});
+        spot->actionInterface()->doAction(QStringLiteral("Toggle"));
+        QTRY_COMPARE(Spot(2, 5)->Color(), look::Blue);
+        QVERIFY(spot->state().checked);
+        QCOMPARE(spot->text(QAccessible::Name), QStringLiteral("Output 2, slot 05: on"));
+        // Toggled as a click toggles it, the spot is the current one.
+        Keys(QStringLiteral("F6"));
+        QVERIFY(spot->state().focused);
+
+        QAccessibleInterface *level = QAccessible::queryAccessibleInterface(Spot(3, 8));
+        QCOMPARE(level->actionInterface()->actionNames(), QStringList{QStringLiteral("Press")});
+        QVERIFY(!level->state().checkable);
+        QString dialogName;
+        uitest::WhenModal<TLevelForm>([&dialogName](TLevelForm *dialog) {
+            dialogName = dialog->accessibleName();
+            dialog->LevelTrackBar->setValue(40);
+            dialog->accept();
+        });
+        level->actionInterface()->doAction(QStringLiteral("Press"));
+        QVERIFY2(dialogName.isEmpty(), "the Press action waited for the dialog");
+        QTRY_COMPARE(Spot(3, 8)->Tag(), 40);
+        QCOMPARE(dialogName, QStringLiteral("Level of output 3, slot 08"));
+
+        QAccessibleInterface *slot = QAccessible::queryAccessibleInterface(RulerLabel(9));
+        QCOMPARE(slot->actionInterface()->actionNames(), QStringList{QStringLiteral("Mark end of scene")});
+        QVERIFY(!slot->state().checked);
+        slot->actionInterface()->doAction(QStringLiteral("Mark end of scene"));
+        QTRY_VERIFY(uitest::StoredScene(*form).IsMarked(FrameOf(1, 9)));
+        QVERIFY(slot->state().checked);
+        QCOMPARE(slot->text(QAccessible::Name), QStringLiteral("Slot 09, end of scene"));
+
+        QAccessibleInterface *overview = QAccessible::queryAccessibleInterface(form->OverviewPanel);
+        QCOMPARE(overview->role(), QAccessible::Slider);
+        QCOMPARE(overview->valueInterface()->currentValue().toInt(), 1);
+        QCOMPARE(overview->valueInterface()->maximumValue().toInt(), 60);
+        overview->valueInterface()->setCurrentValue(42);
+        QTRY_COMPARE(form->CurrentSecond, 42);
+        QCOMPARE(overview->valueInterface()->currentValue().toInt(), 42);
     }
 
     // Tab reaches the web address after Close, and Enter or Space opens it.
