@@ -12,6 +12,7 @@
 #include "ScrollBox.h"
 #include "SecondDialog.h"
 #include "SelectSecondsDialog.h"
+#include "SpotGrid.h"
 #include "SpotPanel.h"
 #include "StepKeys.h"
 #include "WindowLook.h"
@@ -118,6 +119,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     for (int row = 1; row <= scene::OutputCount; ++row) {
         auto *panel = new BevelPanel(secondView, BevelPanel::Bevel::Lowered);
         panel->setObjectName(QStringLiteral("Out%1Panel").arg(row));
+        SpotGrid::HoldsSpotsOf(panel);
         panel->setAccessibleName(QStringLiteral("Output %1 row").arg(row));
         panel->SetColor(buttonFace);
         panel->move(0, RowTop);
@@ -242,6 +244,7 @@ void TMainForm::FormShow() {
         const BevelPanel *above = OutPanel[row - 2];
         OutPanel[row - 1]->move(0, above->y() + above->height() + RowGap);
     }
+    grid_ = new SpotGrid(ScrollBox1->Contents(), spots_, timeLabels_);
     for (int row = 1; row <= scene::OutputCount; ++row) {
         QLabel *label = OutLabel[row - 1];
         label->move(label->x(), OutputLabelTop(row));
@@ -385,6 +388,7 @@ void TMainForm::ShowSeconds(scene::SelectedSeconds selection) {
     ShowSecondNumber();
     NameEditItems();
     PopulateFrames();
+    grid_->ShowSecond(CurrentSecond);
 }
 
 void TMainForm::ShowSecondNumber() {

@@ -30,6 +30,7 @@ class QPushButton;
 class RememberingFileDialog;
 class RulerPanel;
 class ScrollBox;
+class SpotGrid;
 class SpotPanel;
 
 namespace scene {
@@ -226,6 +227,7 @@ private:
     int currentSlot_ = 1;
     int currentLabel_ = 1;
     QPushButton *lastButton_ = nullptr;
+    SpotGrid *grid_ = nullptr;
     scene::SecondSpan editItemsNamedFor_{0, -1}; // none yet
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;

@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 #include "FocusRing.h"
+#include "SpotGrid.h"
+#include "ClickableLabel.h"
 #include "FrameBuffer.h"
 #include "WindowLook.h"
 
@@ -19,11 +21,37 @@ namespace {
 // listens. A switch spot is checkable and its Toggle action is a click; a
 // level spot's Press action opens the brightness dialog, after the action
 // has returned, so that the reader's call does not wait for the dialog.
-class AccessibleSpot final : public QAccessibleWidget {
+class AccessibleSpot final : public QAccessibleWidget, public QAccessibleTableCellInterface {
 public:
     explicit AccessibleSpot(SpotPanel *spot) : QAccessibleWidget(spot, QAccessible::Cell) {}
 
     const SpotPanel *Spot() const { return static_cast<const SpotPanel *>(widget()); }
+    int Row() const { return Spot()->objectName().mid(3, 1).toInt(); }
+    int Slot() const { return Spot()->objectName().mid(12).toInt(); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface && SpotGrid::Of(Spot()))
+            return static_cast<QAccessibleTableCellInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The grid's table, not the row panel, holds the spot.
+    QAccessibleInterface *parent() const override {
+        if (SpotGrid *grid = SpotGrid::Of(Spot()))
+            return QAccessible::queryAccessibleInterface(grid);
+        return QAccessibleWidget::parent();
+    }
+
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    int columnIndex() const override { return Slot() - 1; }
+    int rowIndex() const override { return Row() - 1; }
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override {
+        return {QAccessible::queryAccessibleInterface(SpotGrid::Of(Spot())->Label(Slot()))};
+    }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    QAccessibleInterface *table() const override { return parent(); }
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name)

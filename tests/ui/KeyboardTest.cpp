@@ -313,6 +313,38 @@ private slots:
         QCOMPARE(overview->valueInterface()->currentValue().toInt(), 42);
     }
 
+    // The spots are one table, once each: its rows are the outputs, its
+    // columns the ruler's slots, and its name follows the visible second.
+    void theSpotsAreATableNamedAfterTheSecond() {
+        QWidget *grid = form->findChild<QWidget *>(QStringLiteral("SpotGrid"));
+        QVERIFY(grid);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Spots, second 1"));
+        QAccessibleTableInterface *cells = table->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->rowCount(), 8);
+        QCOMPARE(cells->columnCount(), 30);
+        QCOMPARE(cells->rowDescription(2), QStringLiteral("Output 3"));
+        QCOMPARE(cells->columnDescription(6), QStringLiteral("07"));
+        QAccessibleInterface *cell = cells->cellAt(4, 9);
+        QCOMPARE(cell->object(), static_cast<QObject *>(Spot(5, 10)));
+        QCOMPARE(cell->parent(), table);
+        QCOMPARE(table->childCount(), 240);
+        QCOMPARE(table->indexOfChild(cell), 4 * 30 + 9);
+        QAccessibleTableCellInterface *place = cell->tableCellInterface();
+        QCOMPARE(place->rowIndex(), 4);
+        QCOMPARE(place->columnIndex(), 9);
+        QCOMPARE(place->columnHeaderCells().value(0)->object(), static_cast<QObject *>(RulerLabel(10)));
+        // The row panels no longer hold the spots for a reader.
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->OutPanel[4])->childCount(), 0);
+        // The mouse goes through the table to the spots.
+        uitest::Click(Spot(5, 10));
+        QCOMPARE(Spot(5, 10)->Color(), look::Blue);
+        Keys(QStringLiteral("PgDn"));
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Spots, second 2"));
+    }
+
     // Tab reaches the web address after Close, and Enter or Space opens it.
     void theAboutBoxOpensItsAddressFromTheKeyboard() {
         OpenedAddresses addresses;

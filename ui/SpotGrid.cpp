@@ -1,0 +1,126 @@
+#include "SpotGrid.h"
+
+#include "ClickableLabel.h"
+#include "SpotPanel.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+
+namespace {
+
+const char *RowProperty = "holdsGridSpots";
+
+class AccessibleSpotGrid final : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit AccessibleSpotGrid(SpotGrid *grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+
+    const SpotGrid *Grid() const { return static_cast<const SpotGrid *>(widget()); }
+    static QAccessibleInterface *Of(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return scene::OutputCount * scene::SlotsPerSecond; }
+    QAccessibleInterface *child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return Of(Grid()->Spot(index / scene::SlotsPerSecond + 1, index % scene::SlotsPerSecond + 1));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        for (int row = 1; row <= scene::OutputCount; ++row)
+            for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot)
+                if (child->object() == Grid()->Spot(row, slot))
+                    return (row - 1) * scene::SlotsPerSecond + slot - 1;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    int columnCount() const override { return scene::SlotsPerSecond; }
+    int rowCount() const override { return scene::OutputCount; }
+    QString columnDescription(int column) const override { return Grid()->Label(column + 1)->text(); }
+    QString rowDescription(int row) const override { return QStringLiteral("Output %1").arg(row + 1); }
+    QAccessibleInterface *cellAt(int row, int column) const override {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+            return nullptr;
+        return Of(Grid()->Spot(row + 1, column + 1));
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface *> selectedCells() const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
+};
+
+// The rows hold the spots on screen only: to a reader the spots are the
+// table's, once each.
+class AccessibleRowPanel final : public QAccessibleWidget {
+public:
+    explicit AccessibleRowPanel(QWidget *row) : QAccessibleWidget(row, QAccessible::Pane) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+QAccessibleInterface *AccessibleGridFactory(const QString &className, QObject *object) {
+    if (!object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("SpotGrid"))
+        return new AccessibleSpotGrid(static_cast<SpotGrid *>(object));
+    if (className == QLatin1String("BevelPanel") && object->property(RowProperty).toBool())
+        return new AccessibleRowPanel(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+SpotGrid::SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels)
+    : QWidget(parent), spots_(spots), labels_(labels) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(AccessibleGridFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    setObjectName(QStringLiteral("SpotGrid"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    QRect area;
+    for (const auto &row : spots_)
+        area |= row.front()->parentWidget()->geometry();
+    setGeometry(area);
+    lower();
+    ShowSecond(1);
+}
+
+void SpotGrid::HoldsSpotsOf(QWidget *row) { row->setProperty(RowProperty, true); }
+
+SpotGrid *SpotGrid::Of(const SpotPanel *spot) {
+    const QWidget *row = spot->parentWidget();
+    if (!row->property(RowProperty).toBool() || !row->parentWidget())
+        return nullptr;
+    return row->parentWidget()->findChild<SpotGrid *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void SpotGrid::ShowSecond(int second) {
+    setAccessibleName(QStringLiteral("Spots, second %1").arg(second));
+    if (!QAccessible::isActive())
+        return;
+    auto *focused = qobject_cast<SpotPanel *>(QApplication::focusWidget());
+    if (!focused || Of(focused) != this)
+        return;
+    QAccessibleEvent announced(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&announced);
+}
