@@ -24,6 +24,12 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return QStringLiteral("Spots, second %1").arg(Grid()->Second());
+        return QAccessibleWidget::text(kind);
+    }
+
     int childCount() const override { return scene::OutputCount * scene::SlotsPerSecond; }
     QAccessibleInterface *child(int index) const override {
         if (index < 0 || index >= childCount())
@@ -102,7 +108,6 @@ SpotGrid::SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels)
         area |= row.front()->parentWidget()->geometry();
     setGeometry(area);
     lower();
-    ShowSecond(1);
 }
 
 void SpotGrid::HoldsSpotsOf(QWidget *row) { row->setProperty(RowProperty, true); }
@@ -114,10 +119,16 @@ SpotGrid *SpotGrid::Of(const SpotPanel *spot) {
     return row->parentWidget()->findChild<SpotGrid *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// Nothing is made for a reader until one asks: a name set on the widget
+// would make its accessible object at start.
 void SpotGrid::ShowSecond(int second) {
-    setAccessibleName(QStringLiteral("Spots, second %1").arg(second));
+    if (second == second_)
+        return;
+    second_ = second;
     if (!QAccessible::isActive())
         return;
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
     auto *focused = qobject_cast<SpotPanel *>(QApplication::focusWidget());
     if (!focused || Of(focused) != this)
         return;

@@ -33,8 +33,10 @@ public:
     // A reader hears the new second: the table's name changes, and the
     // focused spot, if any, is announced again.
     void ShowSecond(int second);
+    int Second() const { return second_; }
 
 private:
+    int second_ = 1;
     Spots spots_;
     Labels labels_;
 };
