@@ -67,6 +67,13 @@ private:
 
 private slots:
     void initTestCase() { KeepSettingsReadOnly(); }
+    void init() {
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+    }
+    void cleanup() { form.reset(); }
 
     // F6 and Shift+F6 go round the regions; Tab leaves each for Previous.
     void f6MovesBetweenTheRegions_data() {
