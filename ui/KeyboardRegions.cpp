@@ -70,9 +70,14 @@ void TMainForm::MoveToRegion(int step) {
     FocusInRegion(next);
 }
 
+// A control wider or taller than the view shows from its top left.
 void TMainForm::FocusInRegion(QWidget *control) {
     control->setFocus(Qt::OtherFocusReason);
-    ScrollBox1->ensureWidgetVisible(control, 0, 0);
+    const QPoint at = control->mapTo(ScrollBox1->widget(), QPoint(0, 0));
+    const QSize view = ScrollBox1->viewport()->size();
+    const int halfWidth = std::min(control->width(), view.width()) / 2;
+    const int halfHeight = std::min(control->height(), view.height()) / 2;
+    ScrollBox1->ensureVisible(at.x() + halfWidth, at.y() + halfHeight, halfWidth, halfHeight);
 }
 
 void TMainForm::MakeSpotCurrent(int row, int slot) {

@@ -6,6 +6,7 @@
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "OverviewStrip.h"
+#include "ScrollBox.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -14,6 +15,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QtTest>
 
@@ -115,6 +117,28 @@ private slots:
         QFETCH(QString, focused);
         Keys(QStringLiteral("F6 ") + keys);
         QCOMPARE(Focused(), focused);
+    }
+
+    // In a window too small for the grid, the focus scrolls into view.
+    void theFocusIsScrolledIntoView() {
+        form->resize(400, 250);
+        QTest::qWait(20);
+        const auto visible = [this](QWidget *control) {
+            QWidget *view = form->ScrollBox1->viewport();
+            const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
+            return view->rect().contains(shown);
+        };
+        QVERIFY(!visible(Spot(8, 30)));
+        Keys(QStringLiteral("F6 End Down Down Down Down Down Down Down"));
+        QVERIFY(visible(Spot(8, 30)));
+        Keys(QStringLiteral("Home Up Up Up Up Up Up Up"));
+        QVERIFY(visible(Spot(1, 1)));
+        Keys(QStringLiteral("F6 F6"));
+        QCOMPARE(Focused(), QStringLiteral("OverviewPanel"));
+        // Wider than the view, the overview shows from its start.
+        QVERIFY(form->ScrollBox1->viewport()->rect().contains(
+            form->OverviewPanel->mapTo(form->ScrollBox1->viewport(), QPoint(0, 0))));
+        QVERIFY(form->ScrollBox1->verticalScrollBar()->value() > 0);
     }
 
     // Space and Enter do what a click does; Shift+arrow switches on.
