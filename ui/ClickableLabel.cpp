@@ -18,7 +18,7 @@ class AccessibleClickableLabel final : public QAccessibleWidget {
 public:
     explicit AccessibleClickableLabel(ClickableLabel *label)
         : QAccessibleWidget(label, label->objectName().startsWith(QLatin1String("TimeLabel")) ? QAccessible::Cell
-                                                                                             : QAccessible::Link) {}
+                                                                                              : QAccessible::Link) {}
 
     bool IsRulerSlot() const { return role() == QAccessible::Cell; }
 

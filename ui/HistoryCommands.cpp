@@ -22,8 +22,8 @@ void TMainForm::RecordSceneChange(std::string_view stepName, const scene::FrameB
     std::optional<scene::FileState> fileAfter;
     if (fileBefore)
         fileAfter = CurrentFile();
-    if (History.Record(stepName, second, 0, before.Bytes(), Buffer.Bytes(), std::move(fileBefore),
-                       std::move(fileAfter), selectionBefore, selectionAfter))
+    if (History.Record(stepName, second, 0, before.Bytes(), Buffer.Bytes(), std::move(fileBefore), std::move(fileAfter),
+                       selectionBefore, selectionAfter))
         ShowHistory(History, Undo1, Redo1);
 }
 

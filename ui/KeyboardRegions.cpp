@@ -27,8 +27,8 @@ enum Region { Buttons, Grid, Ruler, Overview, RegionCount };
 } // namespace
 
 void TMainForm::AddRegionKeys() {
-    for (const auto &[key, step] : std::array{std::pair{QKeySequence(Qt::Key_F6), 1},
-                                              std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), -1}}) {
+    for (const auto &[key, step] :
+         std::array{std::pair{QKeySequence(Qt::Key_F6), 1}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), -1}}) {
         auto *action = new QAction(this);
         action->setShortcut(key);
         connect(action, &QAction::triggered, this, [this, step] { MoveToRegion(step); });
@@ -111,8 +111,7 @@ bool TMainForm::GridKey(const QKeyEvent &event) {
         TimeLabelClick(timeLabels_[currentSlot_ - 1]);
         return true;
     }
-    if ((modifiers == Qt::NoModifier && event.key() == Qt::Key_Menu) ||
-        (shift && event.key() == Qt::Key_F10)) {
+    if ((modifiers == Qt::NoModifier && event.key() == Qt::Key_Menu) || (shift && event.key() == Qt::Key_F10)) {
         SpotPopup(current->mapToGlobal(current->rect().center()));
         return true;
     }

@@ -3,12 +3,14 @@
 #include "MainUnit.h"
 
 #include "EditSteps.h"
+#include "MenuItemAccess.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
 void TMainForm::BuildMenus() {
+    LetMenuItemActionsReturnFirst();
     auto *menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("MainMenu1"));
     menuBar->setAccessibleName(QStringLiteral("Menu bar"));

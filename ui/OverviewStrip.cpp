@@ -346,9 +346,7 @@ QPointF OverviewStrip::ExactPosition(const QMouseEvent &event) const {
     return event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
 }
 
-bool OverviewStrip::PointerHeld() const {
-    return pointerHeld_ && (QGuiApplication::mouseButtons() & Qt::LeftButton);
-}
+bool OverviewStrip::PointerHeld() const { return pointerHeld_ && (QGuiApplication::mouseButtons() & Qt::LeftButton); }
 
 void OverviewStrip::ReachWanted() {
     pointerHeld_ = false;

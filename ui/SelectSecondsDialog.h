@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "FrameBuffer.h"
 
 #include <QDialog>

@@ -1,10 +1,10 @@
 #include "SpotPanel.h"
 
+#include "ClickableLabel.h"
 #include "Controls.h"
 #include "FocusRing.h"
-#include "SpotGrid.h"
-#include "ClickableLabel.h"
 #include "FrameBuffer.h"
+#include "SpotGrid.h"
 #include "WindowLook.h"
 
 #include <QAccessible>
@@ -69,9 +69,7 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override {
-        return {Spot()->IsLevelSpot() ? pressAction() : toggleAction()};
-    }
+    QStringList actionNames() const override { return {Spot()->IsLevelSpot() ? pressAction() : toggleAction()}; }
 
     void doAction(const QString &action) override {
         if (!actionNames().contains(action))

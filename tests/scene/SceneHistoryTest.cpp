@@ -518,8 +518,8 @@ TEST(SceneHistoryTest, AStepGivesBackTheSelectionOnEachSide) {
     Click(history, buffer, 3, 1, 1);
     FrameBuffer changed = buffer;
     FillRandom(changed, 9);
-    ASSERT_TRUE(history.Record("Delete Seconds 5-12", 5, 0, buffer.Bytes(), changed.Bytes(), std::nullopt,
-                               std::nullopt, before, after));
+    ASSERT_TRUE(history.Record("Delete Seconds 5-12", 5, 0, buffer.Bytes(), changed.Bytes(), std::nullopt, std::nullopt,
+                               before, after));
     buffer = changed;
 
     const StepOutcome undone = history.Undo(buffer);
@@ -536,8 +536,8 @@ TEST(SceneHistoryTest, AStepGivesBackTheSelectionOnEachSide) {
     EXPECT_TRUE(buffer == changed);
 
     // A change of the selection alone is no step.
-    EXPECT_FALSE(history.Record("Paste Seconds 5-12", 5, 0, buffer.Bytes(), buffer.Bytes(), std::nullopt,
-                                std::nullopt, before, SelectedSeconds{7, 5}));
+    EXPECT_FALSE(history.Record("Paste Seconds 5-12", 5, 0, buffer.Bytes(), buffer.Bytes(), std::nullopt, std::nullopt,
+                                before, SelectedSeconds{7, 5}));
 }
 
 // A step that carries a selection and no file is passed over when a Save As
@@ -551,8 +551,8 @@ TEST(SceneHistoryTest, SaveAsPassesOverStepsThatCarryOnlyASelection) {
         history, buffer, "Load", 1, 0, BufferBytes, [](FrameBuffer &scene) { FillRandom(scene, 4); }, FileState{}, a);
     FrameBuffer cleared = buffer;
     ClearSeconds(cleared, 1, 3);
-    ASSERT_TRUE(history.Record("Clear Seconds 1-3", 1, 0, buffer.Bytes(), cleared.Bytes(), std::nullopt,
-                               std::nullopt, SelectedSeconds{3, 1}, SelectedSeconds{3, 1}));
+    ASSERT_TRUE(history.Record("Clear Seconds 1-3", 1, 0, buffer.Bytes(), cleared.Bytes(), std::nullopt, std::nullopt,
+                               SelectedSeconds{3, 1}, SelectedSeconds{3, 1}));
     buffer = cleared;
     history.FileChanged(b);
     const StepOutcome undoneClear = history.Undo(buffer);

@@ -333,8 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {4}},
         // The lines of several seconds as Copy writes them, the header left
         // out as a spreadsheet copy of the rows leaves it.
-        AcceptedCase{"SeveralSecondsWithoutHeader", Sheet{.seconds = {40, 41, 43}, .header = false}.Text(),
-                     {40, 41, 43}},
+        AcceptedCase{
+            "SeveralSecondsWithoutHeader", Sheet{.seconds = {40, 41, 43}, .header = false}.Text(), {40, 41, 43}},
         AcceptedCase{"TheLastSecondsWithoutHeader",
                      Sheet{.seconds = {LastSecond - 1, LastSecond}, .header = false}.Text(),
                      {LastSecond - 1, LastSecond}},

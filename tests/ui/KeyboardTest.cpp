@@ -48,10 +48,10 @@ private:
     // Keys written as words: "F6", "S-F6" (Shift+F6), "Tab", "Left", "S-Up" ...
     void Keys(const QString &keys) {
         static const QHash<QString, int> named{
-            {"F6", Qt::Key_F6},       {"F10", Qt::Key_F10},   {"Tab", Qt::Key_Tab},     {"Left", Qt::Key_Left},
-            {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},     {"Down", Qt::Key_Down},   {"Home", Qt::Key_Home},
+            {"F6", Qt::Key_F6},       {"F10", Qt::Key_F10},     {"Tab", Qt::Key_Tab},      {"Left", Qt::Key_Left},
+            {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},    {"Home", Qt::Key_Home},
             {"End", Qt::Key_End},     {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return}, {"PgDn", Qt::Key_PageDown},
-            {"PgUp", Qt::Key_PageUp}, {"E", Qt::Key_E},       {"Menu", Qt::Key_Menu}};
+            {"PgUp", Qt::Key_PageUp}, {"E", Qt::Key_E},         {"Menu", Qt::Key_Menu}};
         for (QString key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             Qt::KeyboardModifiers modifiers;
             if (key.startsWith(QStringLiteral("S-")))
@@ -81,19 +81,32 @@ private slots:
     void f6MovesBetweenTheRegions_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("at start") << "" << "PrevButton";
-        QTest::newRow("the grid") << "F6" << "Out1TimeSpot1";
-        QTest::newRow("the ruler") << "F6 F6" << "TimeLabel1";
-        QTest::newRow("the overview") << "F6 F6 F6" << "OverviewPanel";
-        QTest::newRow("round to the buttons") << "F6 F6 F6 F6" << "PrevButton";
-        QTest::newRow("back to the overview") << "S-F6" << "OverviewPanel";
-        QTest::newRow("back to the grid") << "F6 F6 S-F6" << "Out1TimeSpot1";
-        QTest::newRow("the button that had it") << "Tab F6 S-F6" << "NextButton";
-        QTest::newRow("Tab from the grid") << "F6 Right Tab" << "PrevButton";
-        QTest::newRow("Shift+Tab from the ruler") << "F6 F6 S-Tab" << "PrevButton";
-        QTest::newRow("Tab from the overview") << "S-F6 Tab" << "PrevButton";
-        QTest::newRow("the grid keeps its spot") << "F6 Right Down F6 F6 F6 F6" << "Out2TimeSpot2";
-        QTest::newRow("the ruler keeps its label") << "F6 F6 Right Right S-F6 F6" << "TimeLabel3";
+        QTest::newRow("at start") << ""
+                                  << "PrevButton";
+        QTest::newRow("the grid") << "F6"
+                                  << "Out1TimeSpot1";
+        QTest::newRow("the ruler") << "F6 F6"
+                                   << "TimeLabel1";
+        QTest::newRow("the overview") << "F6 F6 F6"
+                                      << "OverviewPanel";
+        QTest::newRow("round to the buttons") << "F6 F6 F6 F6"
+                                              << "PrevButton";
+        QTest::newRow("back to the overview") << "S-F6"
+                                              << "OverviewPanel";
+        QTest::newRow("back to the grid") << "F6 F6 S-F6"
+                                          << "Out1TimeSpot1";
+        QTest::newRow("the button that had it") << "Tab F6 S-F6"
+                                                << "NextButton";
+        QTest::newRow("Tab from the grid") << "F6 Right Tab"
+                                           << "PrevButton";
+        QTest::newRow("Shift+Tab from the ruler") << "F6 F6 S-Tab"
+                                                  << "PrevButton";
+        QTest::newRow("Tab from the overview") << "S-F6 Tab"
+                                               << "PrevButton";
+        QTest::newRow("the grid keeps its spot") << "F6 Right Down F6 F6 F6 F6"
+                                                 << "Out2TimeSpot2";
+        QTest::newRow("the ruler keeps its label") << "F6 F6 Right Right S-F6 F6"
+                                                   << "TimeLabel3";
     }
     void f6MovesBetweenTheRegions() {
         QFETCH(QString, keys);
@@ -105,12 +118,18 @@ private slots:
     void theArrowsMoveTheCurrentSpot_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("right and down") << "Right Right Down" << "Out2TimeSpot3";
-        QTest::newRow("no wrap at the left") << "Left Up" << "Out1TimeSpot1";
-        QTest::newRow("End, then no wrap at the right") << "End Right" << "Out1TimeSpot30";
-        QTest::newRow("Home") << "End Down Home" << "Out2TimeSpot1";
-        QTest::newRow("no wrap at the bottom") << "Down Down Down Down Down Down Down Down Down" << "Out8TimeSpot1";
-        QTest::newRow("kept across seconds") << "Right Down PgDn PgDn PgUp" << "Out2TimeSpot2";
+        QTest::newRow("right and down") << "Right Right Down"
+                                        << "Out2TimeSpot3";
+        QTest::newRow("no wrap at the left") << "Left Up"
+                                             << "Out1TimeSpot1";
+        QTest::newRow("End, then no wrap at the right") << "End Right"
+                                                        << "Out1TimeSpot30";
+        QTest::newRow("Home") << "End Down Home"
+                              << "Out2TimeSpot1";
+        QTest::newRow("no wrap at the bottom") << "Down Down Down Down Down Down Down Down Down"
+                                               << "Out8TimeSpot1";
+        QTest::newRow("kept across seconds") << "Right Down PgDn PgDn PgUp"
+                                             << "Out2TimeSpot2";
     }
     void theArrowsMoveTheCurrentSpot() {
         QFETCH(QString, keys);
@@ -250,14 +269,22 @@ private slots:
     void theOverviewIsASliderOfSeconds_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("right") << "Right Right" << "3 in 3-3";
-        QTest::newRow("left stops at 1") << "Right Left Left" << "1 in 1-1";
-        QTest::newRow("up a minute, down a minute") << "Up Up Down" << "61 in 61-61";
-        QTest::newRow("down stops at 1") << "Up Right Down Down" << "1 in 1-1";
-        QTest::newRow("End, then no further") << "End Right Up" << "240 in 240-240";
-        QTest::newRow("Home") << "Right Right Home" << "1 in 1-1";
-        QTest::newRow("Shift stretches") << "Right S-Right S-Right" << "4 in 2-4";
-        QTest::newRow("a key without Shift ends it") << "S-Right S-Right Left" << "2 in 2-2";
+        QTest::newRow("right") << "Right Right"
+                               << "3 in 3-3";
+        QTest::newRow("left stops at 1") << "Right Left Left"
+                                         << "1 in 1-1";
+        QTest::newRow("up a minute, down a minute") << "Up Up Down"
+                                                    << "61 in 61-61";
+        QTest::newRow("down stops at 1") << "Up Right Down Down"
+                                         << "1 in 1-1";
+        QTest::newRow("End, then no further") << "End Right Up"
+                                              << "240 in 240-240";
+        QTest::newRow("Home") << "Right Right Home"
+                              << "1 in 1-1";
+        QTest::newRow("Shift stretches") << "Right S-Right S-Right"
+                                         << "4 in 2-4";
+        QTest::newRow("a key without Shift ends it") << "S-Right S-Right Left"
+                                                     << "2 in 2-2";
     }
     void theOverviewIsASliderOfSeconds() {
         QFETCH(QString, keys);
@@ -265,8 +292,7 @@ private slots:
         form->Buffer.Frame(FrameOf(200, 1)).OutputBits = 0x01; // a span of four minutes
         Keys(QStringLiteral("PgDn PgUp S-F6 ") + keys);
         const scene::SecondSpan selected = form->Selection();
-        QCOMPARE(QStringLiteral("%1 in %2-%3").arg(form->CurrentSecond).arg(selected.first).arg(selected.last),
-                 shown);
+        QCOMPARE(QStringLiteral("%1 in %2-%3").arg(form->CurrentSecond).arg(selected.first).arg(selected.last), shown);
         QCOMPARE(Focused(), QStringLiteral("OverviewPanel"));
     }
 
@@ -367,6 +393,36 @@ private slots:
         QCOMPARE(Spot(5, 10)->Color(), look::Blue);
         Keys(QStringLiteral("PgDn"));
         QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Spots, second 2"));
+    }
+
+    // A reader's action on a menu item returns before the dialog the item
+    // opens, which then opens as from the keyboard.
+    void aMenuItemsActionReturnsBeforeItsDialog() {
+        QAccessibleInterface *menu =
+            QAccessible::queryAccessibleInterface(form->findChild<QMenu *>(QStringLiteral("Edit1")));
+        QAccessibleInterface *goTo = nullptr;
+        for (int index = 0; index < menu->childCount(); ++index)
+            if (menu->child(index)->text(QAccessible::Name) == QStringLiteral("Go to Second..."))
+                goTo = menu->child(index);
+        QVERIFY(goTo);
+        QCOMPARE(goTo->role(), QAccessible::MenuItem);
+        QCOMPARE(goTo->text(QAccessible::Accelerator),
+                 QKeySequence(Qt::CTRL | Qt::Key_G).toString(QKeySequence::NativeText));
+        QCOMPARE(goTo->parent()->object(), menu->object());
+        bool opened = false;
+        uitest::WhenModal<QDialog>([&opened](QDialog *dialog) {
+            opened = true;
+            QTest::keyClicks(dialog->focusWidget(), QStringLiteral("9"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        goTo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY2(!opened, "the action waited for the dialog");
+        QTRY_COMPARE(form->CurrentSecond, 9);
+        QVERIFY(opened);
+        form->Undo1->setEnabled(false);
+        for (int index = 0; index < menu->childCount(); ++index)
+            if (menu->child(index)->object() == form->Undo1)
+                QVERIFY(menu->child(index)->actionInterface()->actionNames().isEmpty());
     }
 
     // Tab reaches the web address after Close, and Enter or Space opens it.

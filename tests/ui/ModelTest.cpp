@@ -882,10 +882,9 @@ private:
         paste();
         NoteEdit(selected);
         // The step names the seconds written, which the selection may not.
-        const QString written = span == 1 ? QStringLiteral("Paste Second")
-                                          : QStringLiteral("Paste Seconds %1-%2")
-                                                .arg(selected.first)
-                                                .arg(selected.first + span - 1);
+        const QString written =
+            span == 1 ? QStringLiteral("Paste Second")
+                      : QStringLiteral("Paste Seconds %1-%2").arg(selected.first).arg(selected.first + span - 1);
         model.EditSeconds(
             written, [&] { model.PasteCopied(selected.first, *copied); },
             Model::Selected{selected.first + span - 1, selected.first});

@@ -93,8 +93,7 @@ private:
     // The middle of a second's columns in the overview.
     QPoint InOverview(int second) const {
         const scene::OverviewScale &scale = form->OverviewPanel->Overview().Scale();
-        return {(scale.FirstColumnOf(second) + scale.FirstColumnOf(second + 1)) / 2,
-                form->OverviewPanel->height() / 2};
+        return {(scale.FirstColumnOf(second) + scale.FirstColumnOf(second + 1)) / 2, form->OverviewPanel->height() / 2};
     }
     void OverviewClick(int second, Qt::KeyboardModifiers modifiers) {
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, modifiers,
@@ -172,31 +171,55 @@ private slots:
     void theKeysTheOverviewAndTheDialogMakeASelection_data() {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("at start") << "" << "1 in 1-1";
-        QTest::newRow("Shift+Page Down thrice") << "S> S> S>" << "4 in 1-4";
-        QTest::newRow("back past the anchor") << "go:10 S> S< S< S<" << "8 in 8-10";
-        QTest::newRow("no wrap at the last second") << "go:1454 S> S>" << "1455 in 1454-1455";
-        QTest::newRow("no wrap at the first") << "S< S<" << "1 in 1-1";
-        QTest::newRow("Shift+Ctrl+Home") << "go:9 SHome" << "1 in 1-9";
-        QTest::newRow("Shift+Ctrl+End to the mark") << "go:5 SEnd" << "20 in 5-20";
-        QTest::newRow("Shift+Ctrl+End back to the mark") << "go:30 SEnd" << "20 in 20-30";
-        QTest::newRow("Select Seconds shows the first") << "sel:5-12" << "5 in 5-12";
-        QTest::newRow("then Shift+Page Down shrinks its start") << "sel:5-12 S> S>" << "7 in 7-12";
-        QTest::newRow("then Shift+Page Up grows it") << "sel:5-12 S<" << "4 in 4-12";
-        QTest::newRow("one second chosen") << "go:3 sel:8-8" << "8 in 8-8";
-        QTest::newRow("Shift+click in the overview") << "go:3 shift:8" << "8 in 3-8";
-        QTest::newRow("Shift+click before the anchor") << "go:9 S> shift:4" << "4 in 4-9";
-        QTest::newRow("Shift+drag in the overview") << "go:3 shiftdrag:5-11" << "11 in 3-11";
+        QTest::newRow("at start") << ""
+                                  << "1 in 1-1";
+        QTest::newRow("Shift+Page Down thrice") << "S> S> S>"
+                                                << "4 in 1-4";
+        QTest::newRow("back past the anchor") << "go:10 S> S< S< S<"
+                                              << "8 in 8-10";
+        QTest::newRow("no wrap at the last second") << "go:1454 S> S>"
+                                                    << "1455 in 1454-1455";
+        QTest::newRow("no wrap at the first") << "S< S<"
+                                              << "1 in 1-1";
+        QTest::newRow("Shift+Ctrl+Home") << "go:9 SHome"
+                                         << "1 in 1-9";
+        QTest::newRow("Shift+Ctrl+End to the mark") << "go:5 SEnd"
+                                                    << "20 in 5-20";
+        QTest::newRow("Shift+Ctrl+End back to the mark") << "go:30 SEnd"
+                                                         << "20 in 20-30";
+        QTest::newRow("Select Seconds shows the first") << "sel:5-12"
+                                                        << "5 in 5-12";
+        QTest::newRow("then Shift+Page Down shrinks its start") << "sel:5-12 S> S>"
+                                                                << "7 in 7-12";
+        QTest::newRow("then Shift+Page Up grows it") << "sel:5-12 S<"
+                                                     << "4 in 4-12";
+        QTest::newRow("one second chosen") << "go:3 sel:8-8"
+                                           << "8 in 8-8";
+        QTest::newRow("Shift+click in the overview") << "go:3 shift:8"
+                                                     << "8 in 3-8";
+        QTest::newRow("Shift+click before the anchor") << "go:9 S> shift:4"
+                                                       << "4 in 4-9";
+        QTest::newRow("Shift+drag in the overview") << "go:3 shiftdrag:5-11"
+                                                    << "11 in 3-11";
         // Every move without Shift leaves the second it shows alone selected.
-        QTest::newRow("Page Down") << "S> S> >" << "4 in 4-4";
-        QTest::newRow("Page Up") << "go:5 S> <" << "5 in 5-5";
-        QTest::newRow("Next") << "S> S> next" << "4 in 4-4";
-        QTest::newRow("Go to Second") << "S> go:2" << "2 in 2-2";
-        QTest::newRow("Ctrl+Home") << "S> S> Home" << "1 in 1-1";
-        QTest::newRow("Ctrl+End") << "S> End" << "20 in 20-20";
-        QTest::newRow("a click in the overview") << "S> S> click:9" << "9 in 9-9";
-        QTest::newRow("a click on the visible second") << "S> S> click:3" << "3 in 3-3";
-        QTest::newRow("a drag in the overview") << "sel:5-12 drag:2-6" << "6 in 6-6";
+        QTest::newRow("Page Down") << "S> S> >"
+                                   << "4 in 4-4";
+        QTest::newRow("Page Up") << "go:5 S> <"
+                                 << "5 in 5-5";
+        QTest::newRow("Next") << "S> S> next"
+                              << "4 in 4-4";
+        QTest::newRow("Go to Second") << "S> go:2"
+                                      << "2 in 2-2";
+        QTest::newRow("Ctrl+Home") << "S> S> Home"
+                                   << "1 in 1-1";
+        QTest::newRow("Ctrl+End") << "S> End"
+                                  << "20 in 20-20";
+        QTest::newRow("a click in the overview") << "S> S> click:9"
+                                                 << "9 in 9-9";
+        QTest::newRow("a click on the visible second") << "S> S> click:3"
+                                                       << "3 in 3-3";
+        QTest::newRow("a drag in the overview") << "sel:5-12 drag:2-6"
+                                                << "6 in 6-6";
     }
     void theKeysTheOverviewAndTheDialogMakeASelection() {
         QFETCH(QString, steps);
@@ -279,11 +302,19 @@ private slots:
         const QList<std::pair<const char *, QString>> ways{
             {"keys", "go:5 S> S> S> S> S> S> S>"}, {"overview", "go:5 shift:12"}, {"dialog", "sel:5-12"}};
         for (const auto &[way, select] : ways) {
-            QTest::addRow("clear, %s", way) << select << "clear" << "" << "Clear Seconds 5-12";
-            QTest::addRow("insert, %s", way) << select << "insert" << "5 in 5-12" << "Insert 8 Seconds";
-            QTest::addRow("delete, %s", way) << select << "delete" << "5 in 5-5" << "Delete Seconds 5-12";
+            QTest::addRow("clear, %s", way) << select << "clear"
+                                            << ""
+                                            << "Clear Seconds 5-12";
+            QTest::addRow("insert, %s", way) << select << "insert"
+                                             << "5 in 5-12"
+                                             << "Insert 8 Seconds";
+            QTest::addRow("delete, %s", way) << select << "delete"
+                                             << "5 in 5-5"
+                                             << "Delete Seconds 5-12";
         }
-        QTest::addRow("delete backwards") << "go:12 S< S< S< S< S< S< S<" << "delete" << "5 in 5-5"
+        QTest::addRow("delete backwards") << "go:12 S< S< S< S< S< S< S<"
+                                          << "delete"
+                                          << "5 in 5-5"
                                           << "Delete Seconds 5-12";
     }
     void theCommandsActOnTheSelection() {
@@ -394,7 +425,8 @@ private slots:
             box->accept();
         });
         Key(Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(shown, ApplicationTitle() + QStringLiteral(" | The clipboard's 4 seconds do not fit from second 1453."));
+        QCOMPARE(shown,
+                 ApplicationTitle() + QStringLiteral(" | The clipboard's 4 seconds do not fit from second 1453."));
         QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(before));
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo"));
         QCOMPARE(Shown(), QStringLiteral("1453 in 1453-1453"));
