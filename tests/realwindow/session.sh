@@ -17,6 +17,7 @@ work=$(mktemp -d)
 editor_pid=
 cleanup() {
   [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  if declare -F session_cleanup >/dev/null; then session_cleanup || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,6 +43,10 @@ home="$work/home"
 mkdir -p "$home"
 export QT_QPA_PLATFORM=xcb HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# A test that needs a service beside the editor, in the same private home,
+# defines before_editor to start it and session_cleanup to end it.
+if declare -F before_editor >/dev/null; then before_editor; fi
 
 "$EDITOR" 2>"$work/editor.log" &
 editor_pid=$!
