@@ -1,8 +1,9 @@
 // Drives the real window with a long, seeded, random sequence of user actions
 // (undo, redo, going to any second, selecting seconds, the Edit commands on
-// them and timing marks among them) and checks after each one that it shows
-// what an independent reference model of the editor, with a history and a
-// selection of its own, says it must show. Replay a failure with
+// them, timing marks among them, and the keys of the grid and between the
+// regions) and checks after each one that it shows what an independent
+// reference model of the editor, with a history, a selection and a focus of
+// its own, says it must show. Replay a failure with
 // MODEL_TEST_SEED; MODEL_TEST_ACTIONS sets the length of the session.
 #include "FadeDialog.h"
 #include "FileDialogs.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,6 +95,36 @@ public:
     Spot grid[Rows + 1][Slots + 1];
     QString fileName;
     QString status;
+
+    // Where the keyboard is: the region with the focus, in F6 order; among
+    // the buttons, the one that has or last had it, where F6 comes back to;
+    // in the grid, the current spot, kept while the focus is elsewhere.
+    enum class Region { Buttons, Grid, Ruler, Overview };
+    Region region = Region::Buttons;
+    bool onNextButton = false;
+    int currentRow = 1;
+    int currentSlot = 1;
+
+    void NextRegion(int step) { region = Region((int(region) + step + 4) % 4); }
+    void FocusButton(bool next) {
+        region = Region::Buttons;
+        onNextButton = next;
+    }
+    void MakeCurrent(int row, int slot) {
+        currentRow = row;
+        currentSlot = slot;
+    }
+    // An arrow in the grid moves the current spot by one, stopping at the edges.
+    void MoveCurrent(int down, int across) {
+        MakeCurrent(std::clamp(currentRow + down, 1, Rows), std::clamp(currentSlot + across, 1, Slots));
+    }
+    // Shift+arrow is the keyboard's move with the left button held, which
+    // switches on the spot it is over; at an edge that is the spot it stays
+    // on. A level spot only takes the current spot, so that no level is lost.
+    void SwitchOnCurrent() {
+        if (!IsLevelRow(currentRow))
+            grid[currentRow][currentSlot].colour = Colour::Blue;
+    }
 
     static int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
     std::uint8_t &ByteOf(int frame, int index) { return frames[std::size_t(3 * (frame - 1) + index)]; }
@@ -569,20 +601,28 @@ private:
         });
     }
 
-    // A click on a spot, as the model sees it; level rows open the dialog.
-    void ClickSpot(int row, int slot, bool twice) {
+    // A click on a spot, as the model sees it, whether it came from the mouse
+    // or the keyboard: level rows open the dialog, and the spot is current.
+    void ActOnSpot(int row, int slot, const std::function<void()> &click) {
         const Bytes before = model.frames;
         bool answered = false;
         if (IsLevelRow(row))
             AnswerLevelDialog(row, slot, &answered);
         else
             model.Toggle(row, slot);
-        if (twice)
-            uitest::DoubleClick(SpotAt(row, slot));
-        else
-            uitest::Click(SpotAt(row, slot));
+        click();
+        model.MakeCurrent(row, slot);
         QVERIFY2(answered || !IsLevelRow(row), qPrintable(Where() + ": no brightness dialog"));
         model.Record(IsLevelRow(row) ? QStringLiteral("Level") : QStringLiteral("Click"), before, model.second);
+    }
+
+    void ClickSpot(int row, int slot, bool twice) {
+        ActOnSpot(row, slot, [this, row, slot, twice] {
+            if (twice)
+                uitest::DoubleClick(SpotAt(row, slot));
+            else
+                uitest::Click(SpotAt(row, slot));
+        });
     }
 
     void Drag(int row, int slot) {
@@ -604,6 +644,7 @@ private:
                 model.Toggle(row, slot);
             uitest::MoveTo(spot, QPoint(20, 20));
             uitest::Release(spot, QPoint(20, 20));
+            model.MakeCurrent(row, slot);
             QVERIFY2(answered || !IsLevelRow(row), qPrintable(Where() + ": no brightness dialog"));
             model.Record(IsLevelRow(row) ? QStringLiteral("Level") : QStringLiteral("Click"), beforeClick,
                          model.second);
@@ -622,6 +663,165 @@ private:
                           form->PopupMenu1->actionGeometry(item).center());
         model.SetRow(row, select);
         model.Record(item->text(), before, model.second);
+    }
+
+    // A key through the window, its name added to the action's description
+    // so that a failure tells the keys that led to it.
+    void PressKey(const char *name, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        context += QLatin1Char(' ') + QLatin1String(name);
+        Key(key, modifiers);
+    }
+
+    void RegionKey(int step) {
+        if (step > 0)
+            PressKey("F6", Qt::Key_F6);
+        else
+            PressKey("S-F6", Qt::Key_F6, Qt::ShiftModifier);
+        model.NextRegion(step);
+    }
+
+    // F6 or Shift+F6 until the grid has the focus, from wherever it is.
+    void EnterTheGrid() {
+        const int step = Uniform(0, 2) == 0 ? -1 : 1;
+        while (model.region != Model::Region::Grid)
+            RegionKey(step);
+    }
+
+    // Tab or Shift+Tab back to Previous, or F6 or Shift+F6 on to another
+    // region, where the focus stays while other actions come. Outside the
+    // grid Ctrl+E marks nothing.
+    void LeaveTheGrid() {
+        const int choice = Uniform(0, 3);
+        if (choice < 2 && model.region != Model::Region::Buttons) {
+            if (choice == 0)
+                PressKey("Tab", Qt::Key_Tab);
+            else
+                PressKey("S-Tab", Qt::Key_Tab, Qt::ShiftModifier);
+            model.FocusButton(false);
+        } else {
+            const int step = Uniform(0, 1) == 0 ? -1 : 1;
+            for (int presses = Uniform(1, 3); presses > 0; --presses)
+                RegionKey(step);
+        }
+        if (model.region != Model::Region::Grid && Uniform(0, 2) == 0)
+            PressKey("C-E", Qt::Key_E, Qt::ControlModifier);
+    }
+
+    // One key of the grid, the grid entered first if it lacks the focus.
+    void GridKey() {
+        context += QStringLiteral(", current spot %1,%2:").arg(model.currentRow).arg(model.currentSlot);
+        EnterTheGrid();
+        static const std::vector<int> weights{12, 2, 5, 7, 1, 3};
+        std::discrete_distribution<int> pick(weights.begin(), weights.end());
+        struct Arrow {
+            const char *name;
+            const char *shifted;
+            int key;
+            int down;
+            int across;
+        };
+        static const std::array<Arrow, 4> arrows{
+            Arrow{"Left", "S-Left", Qt::Key_Left, 0, -1}, Arrow{"Right", "S-Right", Qt::Key_Right, 0, 1},
+            Arrow{"Up", "S-Up", Qt::Key_Up, -1, 0}, Arrow{"Down", "S-Down", Qt::Key_Down, 1, 0}};
+        const Arrow &arrow = arrows[std::size_t(Uniform(0, 3))];
+        switch (pick(random)) {
+        case 0:
+            PressKey(arrow.name, arrow.key);
+            model.MoveCurrent(arrow.down, arrow.across);
+            break;
+        case 1:
+            if (Uniform(0, 1) == 0) {
+                PressKey("Home", Qt::Key_Home);
+                model.MakeCurrent(model.currentRow, 1);
+            } else {
+                PressKey("End", Qt::Key_End);
+                model.MakeCurrent(model.currentRow, Slots);
+            }
+            break;
+        case 2:
+            ActOnSpot(model.currentRow, model.currentSlot, [this] {
+                switch (Uniform(0, 2)) {
+                case 0:
+                    PressKey("Space", Qt::Key_Space);
+                    break;
+                case 1:
+                    PressKey("Enter", Qt::Key_Return);
+                    break;
+                default:
+                    PressKey("KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier);
+                }
+            });
+            break;
+        case 3: {
+            const Bytes before = model.frames;
+            PressKey(arrow.shifted, arrow.key, Qt::ShiftModifier);
+            model.MoveCurrent(arrow.down, arrow.across);
+            model.SwitchOnCurrent();
+            model.Record(QStringLiteral("Switch On"), before, model.second);
+            break;
+        }
+        case 4: {
+            const Bytes before = model.frames;
+            PressKey("C-E", Qt::Key_E, Qt::ControlModifier);
+            model.MarkEnd(model.currentSlot);
+            model.Record(QStringLiteral("End of Scene"), before, model.second);
+            break;
+        }
+        default:
+            KeyedPopup(Uniform(0, 1) == 0);
+        }
+    }
+
+    // The row's pop-up by the Menu key or Shift+F10, at the current spot's
+    // centre, its item chosen with the mouse or the keyboard.
+    void KeyedPopup(bool select) {
+        if (Uniform(0, 1) == 0)
+            PressKey("Menu", Qt::Key_Menu);
+        else
+            PressKey("S-F10", Qt::Key_F10, Qt::ShiftModifier);
+        QMenu *menu = form->PopupMenu1;
+        QVERIFY2(menu->isVisible(), qPrintable(Where() + ": no pop-up menu"));
+        // Qt keeps a pop-up on the screen, which the window, centred on a
+        // small offscreen one, overhangs.
+        SpotPanel *current = SpotAt(model.currentRow, model.currentSlot);
+        const QPoint centre = current->mapToGlobal(current->rect().center());
+        const QRect screen = menu->screen()->geometry();
+        const QPoint expected(std::clamp(centre.x(), screen.left(), screen.right() - menu->width() + 1),
+                              std::clamp(centre.y(), screen.top(), screen.bottom() - menu->height() + 1));
+        QVERIFY2((menu->pos() - expected).manhattanLength() <= 2,
+                 qPrintable(Where() + QStringLiteral(": the pop-up is at %1,%2, the current spot's centre at %3,%4")
+                                          .arg(menu->pos().x())
+                                          .arg(menu->pos().y())
+                                          .arg(centre.x())
+                                          .arg(centre.y())));
+        QAction *item = select ? form->SelectAllItem : form->DeselectAllItem;
+        const Bytes before = model.frames;
+        if (Uniform(0, 1) == 0) {
+            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              menu->actionGeometry(item).center());
+        } else {
+            for (int downs = select ? 1 : 2; downs > 0; --downs)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        QVERIFY2(!menu->isVisible(), qPrintable(Where() + ": the pop-up stayed open"));
+        model.SetRow(model.currentRow, select);
+        model.Record(item->text(), before, model.second);
+    }
+
+    // The widget the model says has the focus. The ruler's keys are not
+    // pressed here, so its current label stays the first.
+    QWidget *ExpectedFocus() const {
+        switch (model.region) {
+        case Model::Region::Grid:
+            return SpotAt(model.currentRow, model.currentSlot);
+        case Model::Region::Ruler:
+            return form->FindComponent(QStringLiteral("TimeLabel1"));
+        case Model::Region::Overview:
+            return form->OverviewPanel;
+        default:
+            return model.onNextButton ? form->NextButton : form->PrevButton;
+        }
     }
 
     // Types a path into the file dialog that the command opens.
@@ -1048,6 +1248,11 @@ private:
     }
 
     void TimingMarkKey() {
+        // With no mark in the seconds the two items are off, and the key goes
+        // on to the focused widget; a Qt button takes any arrow as a move of
+        // the focus to the other one.
+        if (model.markedFrames.empty() && model.region == Model::Region::Buttons)
+            model.onNextButton = !model.onNextButton;
         if (Uniform(0, 1) == 0) {
             Key(Qt::Key_Right, Qt::ControlModifier);
             if (const int next = model.MarkedSecondAfter())
@@ -1246,6 +1451,13 @@ private:
     }
 
     void Compare() {
+        // The window keeps its focus widget while a dialog or a pop-up has
+        // the keyboard, and gives it back when it is active again.
+        QWidget *focused = form->focusWidget();
+        QWidget *expected = ExpectedFocus();
+        QVERIFY2(focused == expected,
+                 qPrintable(Where() + ": the focus is on " + (focused ? focused->objectName() : "nothing") +
+                            ", the model's on " + expected->objectName()));
         QVERIFY2(form->FrameLabel->text() == QStringLiteral("%1").arg(model.second, 5, 10, QLatin1Char('0')),
                  qPrintable(Where() + ": second display " + form->FrameLabel->text()));
         const scene::SecondSpan selected = form->Selection();
@@ -1364,8 +1576,8 @@ private slots:
         qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
 
         // Weighted like a real session: mostly spot edits, some stepping, few file commands.
-        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2, 1,  10, 3,
-                                       4,  3, 4,  4, 2, 4, 2, 4, 1, 3, 2, 16, 6,  5};
+        const std::vector<int> weights{30, 6, 10, 5, 5, 8, 7, 1, 2, 1, 2,  1, 10, 3,  4,
+                                       3,  4, 4,  2, 4, 2, 4, 1, 3, 2, 16, 6, 5,  24, 4};
         std::discrete_distribution<int> pick(weights.begin(), weights.end());
         for (int action = 0; action < actions; ++action) {
             const int row = Uniform(1, Rows);
@@ -1396,10 +1608,12 @@ private slots:
             case 5:
                 uitest::Click(form->NextButton);
                 model.Step(+1);
+                model.FocusButton(true);
                 break;
             case 6:
                 uitest::Click(form->PrevButton);
                 model.Step(-1);
+                model.FocusButton(false);
                 break;
             case 7: {
                 // Holding Next down long enough to wrap around the last second.
@@ -1471,8 +1685,14 @@ private slots:
             case 26:
                 SelectSeconds();
                 break;
-            default:
+            case 27:
                 PointAtOverview(true);
+                break;
+            case 28:
+                GridKey();
+                break;
+            default:
+                LeaveTheGrid();
             }
             QVERIFY2(stuckDialog.isEmpty(), qPrintable(QStringLiteral("unanswered dialog: ") + stuckDialog));
             if (QTest::currentTestFailed())
