@@ -1,5 +1,6 @@
 // Measures the editor's hot paths against a physical floor measured in the
 // same run (see PairedComparison.h).
+#include "AccessibilitySwitch.h"
 #include "BevelPanel.h"
 #include "MainUnit.h"
 #include "OverviewStrip.h"
@@ -13,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <fcntl.h>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,6 +328,78 @@ void OverviewWithMarksDrawnWhole() {
     OverviewDrawnWhole();
 }
 
+// A key as the window receives it: sent to the focused widget, whose
+// filter in the window handles it, and what it left to paint painted as the
+// event loop paints it.
+void KeyToTheFocusedWidget(int key, const QString &text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+    QCoreApplication::sendPostedEvents(form, QEvent::UpdateRequest);
+}
+
+// Stands in for a screen reader: of every object it hears about it asks
+// what a reader asks, its name and its state.
+void HearAsAReader(QAccessibleEvent *event) {
+    if (QAccessibleInterface *heard = event->accessibleInterface()) {
+        const QString name = heard->text(QAccessible::Name);
+        const QAccessible::State state = heard->state();
+        benchmark::DoNotOptimize(name.size());
+        benchmark::DoNotOptimize(state);
+    }
+}
+
+void ListenAsAReader(bool listening) {
+    QAccessible::installUpdateHandler(listening ? HearAsAReader : nullptr);
+    if (!SetAccessibilityActive(listening))
+        std::abort(); // the figures would not be what they are named
+}
+
+// The grid has the focus in the active window, on the clicked spot of the
+// comparisons above, a switch away from the edges, where Right and Left
+// move between two spots.
+void FocusTheGrid() {
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form))
+        std::abort();
+    QTest::keyClick(form->windowHandle(), Qt::Key_F6);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Home);
+    for (int row = scene::OutputCount; row > 1; --row)
+        QTest::keyClick(form->windowHandle(), Qt::Key_Up);
+    for (const auto &[key, presses] : {std::pair{Qt::Key_Down, 5}, std::pair{Qt::Key_Right, 8}})
+        for (int press = 0; press < presses; ++press)
+            QTest::keyClick(form->windowHandle(), key);
+    if (QApplication::focusWidget() != ClickedSpot())
+        std::abort();
+    QCoreApplication::sendPostedEvents(form, QEvent::UpdateRequest);
+}
+
+// Right and Left in turn, with a reader listening: the key's handling, the
+// focus events (the rings' repaint requests, and the reader hearing of the
+// spot and asking about it) and the paint of the two spots.
+void ArrowInTheGridWithAReader() {
+    [[maybe_unused]] static const bool focused = [] {
+        ListenAsAReader(true);
+        FocusTheGrid();
+        return true;
+    }();
+    static bool right = false;
+    right = !right;
+    QWidget *before = QApplication::focusWidget();
+    KeyToTheFocusedWidget(right ? Qt::Key_Right : Qt::Key_Left);
+    if (QApplication::focusWidget() == before)
+        std::abort(); // the key moved nothing
+}
+
+// Space on the current spot, a switch: the click it stands for, recorded
+// as a step, and the paint of the spot and of the overview's column; with a
+// reader, also its hearing of the spot's new name and state.
+void SpaceOnASwitchSpotWithAReader() { KeyToTheFocusedWidget(Qt::Key_Space, QStringLiteral(" ")); }
+
+void SpaceOnASwitchSpot() {
+    [[maybe_unused]] static const bool alone = (ListenAsAReader(false), true);
+    KeyToTheFocusedWidget(Qt::Key_Space, QStringLiteral(" "));
+}
+
 std::string InFolder(const char *name) { return (folder / name).string(); }
 
 void SyncedPlainWrite() {
@@ -420,6 +496,10 @@ int main(int argc, char *argv[]) {
         {"delete seconds 1-1000, step", "memmove + repaint", DeleteAThousandSeconds, MemmoveAndGridRepaint, 1.5},
         {"Shift+Page Down, 1,000 held", "Page Down + repaint", ShiftPageDownOrUpAndRepaint, PageDownOrUpAndRepaint,
          1.2},
+        // From here on, the grid has the focus; a reader listens to the two below.
+        {"arrow in the grid, reader on", "one grid repaint", ArrowInTheGridWithAReader, GridRepaint, 0.25},
+        {"Space on a switch, reader on", "one grid repaint", SpaceOnASwitchSpotWithAReader, GridRepaint, 1.2},
+        {"Space on a switch, step", "one grid repaint", SpaceOnASwitchSpot, GridRepaint, 1.2},
     };
     RegisterComparisons(comparisons);
     benchmark::RunSpecifiedBenchmarks();
