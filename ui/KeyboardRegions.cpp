@@ -112,6 +112,8 @@ bool TMainForm::GridKey(const QKeyEvent &event) {
         return true;
     }
     if ((modifiers == Qt::NoModifier && event.key() == Qt::Key_Menu) || (shift && event.key() == Qt::Key_F10)) {
+        // Scrolled out of view, the spot would not be found under the point.
+        FocusInRegion(current);
         SpotPopup(current->mapToGlobal(current->rect().center()));
         return true;
     }

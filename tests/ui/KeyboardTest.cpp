@@ -152,6 +152,18 @@ private slots:
         QVERIFY(visible(Spot(8, 30)));
         Keys(QStringLiteral("Home Up Up Up Up Up Up Up"));
         QVERIFY(visible(Spot(1, 1)));
+        // The menu key brings a spot scrolled away by the bars back first.
+        Keys(QStringLiteral("End"));
+        form->ScrollBox1->horizontalScrollBar()->setValue(0);
+        QVERIFY(!visible(Spot(1, 30)));
+        bool opened = false;
+        QTimer::singleShot(50, form.get(), [&] {
+            opened = form->PopupMenu1->isVisible();
+            form->PopupMenu1->hide();
+        });
+        Keys(QStringLiteral("Menu"));
+        QTRY_VERIFY(opened);
+        QVERIFY(visible(Spot(1, 30)));
         Keys(QStringLiteral("F6 F6"));
         QCOMPARE(Focused(), QStringLiteral("OverviewPanel"));
         // Wider than the view, the overview shows from its start.
