@@ -122,7 +122,7 @@ inline QStringList CaptionsThatDoNotFit(QWidget *window) {
 
 // Runs action on the next modal dialog of type Dialog once it is shown,
 // from inside its modal loop. Gives up after a few seconds so that a dialog
-// that never opens fails the test instead of hanging it.
+// that never opens, or stays open, fails the test instead of hanging it.
 template <typename Dialog, typename Action> void WhenModal(Action action) {
     auto *poll = new QTimer(qApp);
     auto *clock = new QElapsedTimer;
@@ -130,14 +130,25 @@ template <typename Dialog, typename Action> void WhenModal(Action action) {
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, action] {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        const bool ready = dialog && dialog->isVisible();
+        // Keys typed before the dialog's window has the focus would go to the
+        // window below it; a loaded machine can delay that focus long enough.
+        const bool ready = dialog && dialog->isVisible() && dialog->windowHandle() == QGuiApplication::focusWindow();
         if (!ready && clock->elapsed() < 5000)
             return;
         poll->stop();
         poll->deleteLater();
         delete clock;
-        if (ready)
-            action(dialog);
+        if (!ready)
+            return;
+        action(dialog);
+        // An action that fails half-way leaves its dialog open, and its
+        // modal loop would then hold the test until the runner kills it.
+        QTimer::singleShot(10000, dialog, [dialog] {
+            if (!dialog->isVisible())
+                return;
+            QTest::qFail("the dialog was left open", __FILE__, __LINE__);
+            dialog->reject();
+        });
     });
     poll->start();
 }
