@@ -6,6 +6,7 @@
 #include "EditSteps.h"
 #include "EventLoopWait.h"
 #include "FileDialogs.h"
+#include "FocusRegions.h"
 #include "OverviewStrip.h"
 #include "PointerRouting.h"
 #include "RulerPanel.h"
@@ -148,7 +149,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     new StepKeys(this, PrevButton, NextButton);
     setTabOrder(PrevButton, NextButton);
     PrevButton->setFocus();
-    lastButton_ = PrevButton;
 
     OverviewPanel = new OverviewStrip(secondView);
     OverviewPanel->setObjectName(QStringLiteral("OverviewPanel"));
@@ -238,13 +238,15 @@ void TMainForm::FormShow() {
 
     for (int row = 1; row <= scene::OutputCount; ++row)
         SetupOutPanel(OutPanel[row - 1], row);
-    AddRegionKeys();
 
     for (int row = 2; row <= scene::OutputCount; ++row) {
         const BevelPanel *above = OutPanel[row - 2];
         OutPanel[row - 1]->move(0, above->y() + above->height() + RowGap);
     }
     grid_ = new SpotGrid(ScrollBox1->Contents(), spots_, timeLabels_);
+    TimePanel->SetLabels(timeLabels_);
+    ConnectGridKeys();
+    new FocusRegions(this, {PrevButton, NextButton, grid_, TimePanel, OverviewPanel}, ScrollBox1);
     for (int row = 1; row <= scene::OutputCount; ++row) {
         QLabel *label = OutLabel[row - 1];
         label->move(label->x(), OutputLabelTop(row));

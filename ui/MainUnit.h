@@ -24,7 +24,6 @@ class ClickableLabel;
 class QLabel;
 class QMenu;
 class QAction;
-class QKeyEvent;
 class OverviewStrip;
 class QPushButton;
 class RememberingFileDialog;
@@ -158,18 +157,7 @@ public:
 
     void setVisible(bool visible) override;
 
-protected:
-    // The keys of the grid, the ruler and the overview, and Tab out of them.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void AddRegionKeys();
-    // step 1: the next region after the focused one, -1: the one before.
-    void MoveToRegion(int step);
-    void FocusInRegion(QWidget *control);
-    void MakeSpotCurrent(int row, int slot);
-    bool GridKey(const QKeyEvent &event);
-    bool RulerKey(const QKeyEvent &event);
     void FormShow();
     // After the marks changed: the menu, the overview and the ruler.
     void TimingMarksChanged();
@@ -189,6 +177,8 @@ private:
     void NameEditItems();
     SpotPanel *SpotAt(QPoint globalPosition) const;
     void SpotPopup(QPoint globalPosition);
+    // What the grid's keys ask for that a click or a move of the mouse does.
+    void ConnectGridKeys();
     void SetRow(bool selected);
     // The frames of the visible second as its spots would store them.
     EditSteps::SecondFrames StoredSpots() const;
@@ -222,11 +212,6 @@ private:
     std::vector<std::string> markedFrameLabels_;
     std::unique_ptr<RememberingFileDialog> labelDialog_;
     bool shown_ = false;
-    // Where the keyboard is in each region, kept while it is elsewhere.
-    int currentRow_ = 1;
-    int currentSlot_ = 1;
-    int currentLabel_ = 1;
-    QPushButton *lastButton_ = nullptr;
     SpotGrid *grid_ = nullptr;
     scene::SecondSpan editItemsNamedFor_{0, -1}; // none yet
     bool waitingAfterMove_ = false;

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 ScrollBox::ScrollBox(QWidget *parent, const QColor &color) : QScrollArea(parent) {
     // The contents draw the bevel, so that at their own size they sit where
     // an unscrolled panel would, to the pixel.
@@ -25,6 +27,16 @@ ScrollBox::ScrollBox(QWidget *parent, const QColor &color) : QScrollArea(parent)
 QColor ScrollBox::Color() const { return contents_->Color(); }
 
 void ScrollBox::SetNeededSize(QSize size) { contents_->setMinimumSize(size); }
+
+void ScrollBox::ShowControl(const QWidget *control) {
+    if (!contents_->isAncestorOf(control))
+        return;
+    const QPoint at = control->mapTo(contents_, QPoint(0, 0));
+    const QSize view = viewport()->size();
+    const int halfWidth = std::min(control->width(), view.width()) / 2;
+    const int halfHeight = std::min(control->height(), view.height()) / 2;
+    ensureVisible(at.x() + halfWidth, at.y() + halfHeight, halfWidth, halfHeight);
+}
 
 // Qt's scroll area takes the arrow and page keys that the focused button
 // leaves; here they go on to the window, as they did before it scrolled.

@@ -19,6 +19,9 @@ public:
 
     // The size the controls need; below it, scroll bars show.
     void SetNeededSize(QSize size);
+    // Scrolls a control of the contents into view; one wider or taller than
+    // the view shows from its top left.
+    void ShowControl(const QWidget *control);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,13 +1,16 @@
 // Editing the visible second's spots: a click, a level from the brightness
 // dialog, a move with the left button held, and Select All and Deselect
-// All of a row from the spots' pop-up menu. Each changes only the spots and
-// is one step of the history.
+// All of a row from the spots' pop-up menu, from the mouse or from the
+// grid's keys. Each changes only the spots and is one step of the history.
 #include "MainUnit.h"
 
 #include "BevelPanel.h"
+#include "ClickableLabel.h"
 #include "Controls.h"
 #include "EditSteps.h"
 #include "LevelUnit.h"
+#include "ScrollBox.h"
+#include "SpotGrid.h"
 #include "SpotPanel.h"
 #include "WindowLook.h"
 
@@ -17,7 +20,7 @@
 void TMainForm::SpotClick(QObject *sender) {
     auto *spot = static_cast<SpotPanel *>(sender);
     const QChar row = spot->objectName().at(3);
-    MakeSpotCurrent(row.digitValue(), spot->objectName().mid(12).toInt());
+    grid_->MakeCurrent(row.digitValue(), spot->objectName().mid(12).toInt());
     if (row != QLatin1Char('3') && row != QLatin1Char('4')) {
         spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
         RecordSecondEdit(steps::ClickStep);
@@ -59,6 +62,20 @@ void TMainForm::SpotMove(QObject *sender, Qt::MouseButtons buttons) {
 
 SpotPanel *TMainForm::SpotAt(QPoint globalPosition) const {
     return qobject_cast<SpotPanel *>(childAt(mapFromGlobal(globalPosition)));
+}
+
+void TMainForm::ConnectGridKeys() {
+    connect(grid_, &SpotGrid::SpotActivated, this, &TMainForm::SpotClick);
+    connect(grid_, &SpotGrid::SwitchOnAsked, this, [this](SpotPanel *spot) {
+        spot->SetColor(look::Blue);
+        RecordSecondEdit(steps::SwitchOnStep);
+    });
+    connect(grid_, &SpotGrid::EndOfSceneAsked, this, [this](int slot) { TimeLabelClick(timeLabels_[slot - 1]); });
+    connect(grid_, &SpotGrid::PopupAsked, this, [this](SpotPanel *spot) {
+        // Scrolled out of view, the spot would not be found under the point.
+        ScrollBox1->ShowControl(spot);
+        SpotPopup(spot->mapToGlobal(spot->rect().center()));
+    });
 }
 
 void TMainForm::SpotPopup(QPoint globalPosition) {

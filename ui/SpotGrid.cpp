@@ -6,6 +6,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,6 +111,84 @@ SpotGrid::SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels)
         area |= row.front()->parentWidget()->geometry();
     setGeometry(area);
     lower();
+    for (const auto &row : spots_)
+        for (SpotPanel *spot : row)
+            spot->installEventFilter(this);
+}
+
+void SpotGrid::MakeCurrent(int row, int slot) {
+    const bool focused = HasFocus();
+    currentRow_ = row;
+    currentSlot_ = slot;
+    if (!focused)
+        return;
+    CurrentSpot()->setFocus(Qt::OtherFocusReason);
+    emit CurrentMoved(CurrentSpot());
+}
+
+// The window's focus, which it keeps while another window is active.
+bool SpotGrid::HasFocus() const {
+    auto *focused = qobject_cast<SpotPanel *>(window()->focusWidget());
+    return focused && Of(focused) == this;
+}
+
+bool SpotGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<SpotPanel *>(watched))
+        return SpotKey(*static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SpotGrid::SpotKey(const QKeyEvent &event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool shift = modifiers == Qt::ShiftModifier;
+    if (modifiers == Qt::ControlModifier && event.key() == Qt::Key_E) {
+        emit EndOfSceneAsked(currentSlot_);
+        return true;
+    }
+    // The spots turn Qt's context-menu event off, so these keys come here.
+    if ((modifiers == Qt::NoModifier && event.key() == Qt::Key_Menu) || (shift && event.key() == Qt::Key_F10)) {
+        emit PopupAsked(CurrentSpot());
+        return true;
+    }
+    if (modifiers != Qt::NoModifier && !shift)
+        return false;
+    int row = currentRow_;
+    int slot = currentSlot_;
+    switch (event.key()) {
+    case Qt::Key_Left:
+        slot = std::max(slot - 1, 1);
+        break;
+    case Qt::Key_Right:
+        slot = std::min(slot + 1, scene::SlotsPerSecond);
+        break;
+    case Qt::Key_Up:
+        row = std::max(row - 1, 1);
+        break;
+    case Qt::Key_Down:
+        row = std::min(row + 1, scene::OutputCount);
+        break;
+    case Qt::Key_Home:
+        slot = 1;
+        break;
+    case Qt::Key_End:
+        slot = scene::SlotsPerSecond;
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (shift)
+            return false;
+        emit SpotActivated(CurrentSpot());
+        return true;
+    default:
+        return false;
+    }
+    MakeCurrent(row, slot);
+    const bool arrow = event.key() != Qt::Key_Home && event.key() != Qt::Key_End;
+    // A level spot only moves, so that no level is lost.
+    if (shift && arrow && !scene::IsLevelOutput(row))
+        emit SwitchOnAsked(CurrentSpot());
+    return true;
 }
 
 void SpotGrid::HoldsSpotsOf(QWidget *row) { row->setProperty(RowProperty, true); }

@@ -7,12 +7,15 @@
 #include <array>
 
 class ClickableLabel;
+class QKeyEvent;
 class SpotPanel;
 
-// The spots as one table for screen readers: eight rows of thirty, the
-// outputs as row headers and the ruler's slots as column headers, named
-// after the second they show. It lies under the row panels, draws nothing
-// and takes no mouse event; the spots stay in their rows for everything else.
+// The spots as one table, for the keyboard and for screen readers: eight
+// rows of thirty with one current spot, which the keys move and act on, as
+// Qt's item views keep a current index; to a reader, the outputs are row
+// headers, the ruler's slots column headers, and the table is named after
+// the second it shows. It lies under the row panels, draws nothing and takes
+// no mouse event; the spots stay in their rows for everything else.
 class SpotGrid final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY(SpotGrid)
@@ -35,8 +38,36 @@ public:
     void ShowSecond(int second);
     int Second() const { return second_; }
 
+    // The spot the keys act on, kept while seconds change and while the
+    // focus is elsewhere. A spot made current takes the focus from the one
+    // that had it.
+    SpotPanel *CurrentSpot() const { return Spot(currentRow_, currentSlot_); }
+    void MakeCurrent(int row, int slot);
+    bool HasFocus() const;
+
+signals:
+    // Space or Enter: what a click on the spot does.
+    void SpotActivated(SpotPanel *spot);
+    // Shift+arrow onto a switch's spot, which the press-and-move of the
+    // mouse would switch on.
+    void SwitchOnAsked(SpotPanel *spot);
+    // Ctrl+E: the spot's slot is to mark the end of the scene.
+    void EndOfSceneAsked(int slot);
+    // The Menu key or Shift+F10: the row's pop-up menu, at the spot.
+    void PopupAsked(SpotPanel *spot);
+    // The current spot changed or was asked for again while the grid had
+    // the focus; it has the focus now.
+    void CurrentMoved(const QWidget *spot);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    bool SpotKey(const QKeyEvent &event);
+
     int second_ = 1;
+    int currentRow_ = 1;
+    int currentSlot_ = 1;
     Spots spots_;
     Labels labels_;
 };
