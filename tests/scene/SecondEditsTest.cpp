@@ -1,5 +1,6 @@
 #include "SecondEdits.h"
 
+#include "PatternedScene.h"
 #include "SceneSummary.h"
 
 #include <gtest/gtest.h>
@@ -13,25 +14,9 @@
 namespace scene {
 namespace {
 
-// A scene where every frame holds different bytes, end-of-scene bits and
-// stray single mark bits included, so that any frame moved to the wrong
-// place or any bit lost shows.
-FrameBuffer Patterned() {
-    FrameBuffer scene;
-    for (int frame = 1; frame <= FrameCount; ++frame)
-        scene.Frame(frame) = {static_cast<std::uint8_t>(frame * 37 + 11), static_cast<std::uint8_t>(frame * 13),
-                              static_cast<std::uint8_t>(frame * 7 + frame / 256)};
-    return scene;
-}
-
-bool SameFrame(const FrameRecord &a, const FrameRecord &b) {
-    return a.OutputBits == b.OutputBits && a.Out3Level == b.Out3Level && a.Out4Level == b.Out4Level;
-}
-
-FrameRecord OutputsOver(const FrameRecord &target, const FrameRecord &source) {
-    return {static_cast<std::uint8_t>((target.OutputBits & EndOfSceneBits) | (source.OutputBits & ~EndOfSceneBits)),
-            source.Out3Level, source.Out4Level};
-}
+using fixtures::OutputsOver;
+using fixtures::Patterned;
+using fixtures::SameFrame;
 
 // Checks every frame of after against what the expected function says of it.
 void ExpectFrames(const FrameBuffer &before, const FrameBuffer &after,

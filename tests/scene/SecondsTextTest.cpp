@@ -1,5 +1,6 @@
 #include "SecondsText.h"
 
+#include "PatternedScene.h"
 #include "SceneSummary.h"
 #include "SceneText.h"
 
@@ -20,26 +21,9 @@
 namespace scene {
 namespace {
 
-// A scene where every frame holds different bytes, end-of-scene bits and
-// stray single mark bits included, so that a frame written in the wrong
-// place, or a bit carried or lost, shows.
-FrameBuffer Patterned(int seed = 0) {
-    FrameBuffer scene;
-    for (int frame = 1; frame <= FrameCount; ++frame)
-        scene.Frame(frame) = {static_cast<std::uint8_t>(frame * 37 + 11 + seed),
-                              static_cast<std::uint8_t>(frame * 13 + seed),
-                              static_cast<std::uint8_t>(frame * 7 + frame / 256 + seed)};
-    return scene;
-}
-
-bool SameFrame(const FrameRecord &a, const FrameRecord &b) {
-    return a.OutputBits == b.OutputBits && a.Out3Level == b.Out3Level && a.Out4Level == b.Out4Level;
-}
-
-FrameRecord OutputsOver(const FrameRecord &target, const FrameRecord &source) {
-    return {static_cast<std::uint8_t>((target.OutputBits & EndOfSceneBits) | (source.OutputBits & ~EndOfSceneBits)),
-            source.Out3Level, source.Out4Level};
-}
+using fixtures::OutputsOver;
+using fixtures::Patterned;
+using fixtures::SameFrame;
 
 std::string Shown(const FrameRecord &record) {
     return std::to_string(record.OutputBits) + ' ' + std::to_string(record.Out3Level) + ' ' +

@@ -1,5 +1,7 @@
 #include "TimingMarks.h"
 
+#include "PatternedScene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -350,16 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Pulses
 
-// Every frame holds different bytes, stray end-of-scene bits and marks
-// included, so that a bit switched off, a level missed or a frame touched
-// outside a pulse shows.
-FrameBuffer Patterned() {
-    FrameBuffer scene;
-    for (int frame = 1; frame <= FrameCount; ++frame)
-        scene.Frame(frame) = {static_cast<std::uint8_t>(frame * 37 + 11), static_cast<std::uint8_t>(frame * 13),
-                              static_cast<std::uint8_t>(frame * 7 + frame / 256)};
-    return scene;
-}
+using fixtures::Patterned;
 
 // Frames first to last of one output switched on, or set to the level.
 struct Pulse {

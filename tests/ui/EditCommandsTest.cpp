@@ -60,11 +60,7 @@ private:
     }
     // Goes to a second as a user does, with Go to Second.
     void Show(int second) {
-        uitest::WhenModal<SecondDialog>([second](SecondDialog *dialog) {
-            dialog->SecondBox->setValue(second);
-            dialog->accept();
-        });
-        Key(Qt::Key_G, Qt::ControlModifier);
+        uitest::GoToSecond(*form, second);
         QCOMPARE(form->CurrentSecond, second);
     }
     scene::FrameBuffer Stored() const { return uitest::StoredScene(*form); }

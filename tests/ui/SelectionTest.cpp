@@ -70,11 +70,7 @@ private:
         uitest::ShortcutKey(form.get(), key, modifiers);
     }
     void GoTo(int second) {
-        uitest::WhenModal<SecondDialog>([second](SecondDialog *dialog) {
-            dialog->SecondBox->setValue(second);
-            dialog->accept();
-        });
-        Key(Qt::Key_G, Qt::ControlModifier);
+        uitest::GoToSecond(*form, second);
         QCOMPARE(form->CurrentSecond, second);
     }
     // Select Seconds as a user answers it: both numbers typed, then Enter.

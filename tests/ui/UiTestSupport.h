@@ -1,6 +1,8 @@
 #pragma once
 
 #include "MainUnit.h"
+#include "NumberBox.h"
+#include "SecondDialog.h"
 #include "SpotPanel.h"
 #include "WindowLook.h"
 
@@ -151,6 +153,15 @@ template <typename Dialog, typename Action> void WhenModal(Action action) {
         });
     });
     poll->start();
+}
+
+// Goes to a second as a user does, with Go to Second.
+inline void GoToSecond(TMainForm &form, int second) {
+    WhenModal<SecondDialog>([second](SecondDialog *dialog) {
+        dialog->SecondBox->setValue(second);
+        dialog->accept();
+    });
+    ShortcutKey(&form, Qt::Key_G, Qt::ControlModifier);
 }
 
 // Types a name into an open file dialog and presses Enter, as a person would:
