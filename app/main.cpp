@@ -12,7 +12,9 @@ int main(int argc, char *argv[]) {
     KeepSettingsReadOnly();
     // A file-size limit below a scene must fail the save, not end the
     // program and take the unsaved scene with it.
+#ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     TMainForm MainForm;
     MainForm.show();
     return QApplication::exec();

@@ -82,8 +82,11 @@ bool RememberingFileDialog::Run(QString &chosenPath) {
     dialog.setObjectName(name_);
     if (!kind_.title.isEmpty())
         dialog.setWindowTitle(kind_.title);
-    // Qt's own dialog behaves the same on every desktop.
+#ifndef Q_OS_WIN
+    // Qt's own dialog behaves the same on every desktop; Windows has one
+    // file dialog, which its users know.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode_);

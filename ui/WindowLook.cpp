@@ -3,9 +3,16 @@
 namespace look {
 
 QFont WindowFont() {
+#ifdef Q_OS_WIN
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+#else
+    // Windows' own dialog font does not exist here; this one is as high and
+    // about as wide, so that every caption fits where it would there.
     QFont font(QStringLiteral("DejaVu Sans Condensed"));
-    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
+#endif
+    font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
