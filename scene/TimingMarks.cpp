@@ -2,7 +2,6 @@
 
 #include "SceneFile.h"
 
-#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,21 +236,19 @@ std::vector<TimingMark> ReadTimingMarksFile(const std::string &path, const std::
     // A pipe would hold the window until something wrote to it.
     const int fd = OpenToLoad(path);
     std::string text;
-    int readError = 0;
-    char chunk[1 << 16];
-    while (text.size() <= LargestLabelFile) {
-        const auto got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            readError = errno;
-        if (got <= 0)
-            break;
-        text.append(chunk, std::size_t(got));
+    std::array<std::uint8_t, 1 << 16> chunk;
+    try {
+        while (text.size() <= LargestLabelFile) {
+            const std::size_t got = ReadSome(fd, chunk);
+            if (got == 0)
+                break;
+            text.append(reinterpret_cast<const char *>(chunk.data()), got);
+        }
+    } catch (const SceneFileError &) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
-    if (readError != 0)
-        throw SceneFileError::FromOsError(readError);
     return ParseTimingMarks(text, name);
 }
 

@@ -2,9 +2,11 @@
 
 #include "SceneFile.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +27,54 @@ namespace {
 constexpr std::size_t LongestText = std::size_t(32) << 20;
 constexpr const char *LongestTextShown = "32 MiB (33554432 bytes)";
 
+// The system's own words for a failure, begun in lower case to follow a colon.
+std::string InLowerCase(std::string text) {
+    if (!text.empty())
+        text.front() = char(std::tolower(static_cast<unsigned char>(text.front())));
+    return text;
+}
+
+#ifdef _WIN32
+// As strerror gives them elsewhere: the text without its final full stop.
+std::string SystemText(int osError) {
+    char *text = nullptr;
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, DWORD(osError), 0, reinterpret_cast<char *>(&text), 0, nullptr);
+    std::string words = length > 0 ? std::string(text, length) : "error " + std::to_string(osError);
+    ::LocalFree(text);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.'))
+        words.pop_back();
+    return words;
+}
+
+// A failure in a few words a person can act on. The window words the same
+// failures its own way, from the error's code.
+std::string Reason(const scene::SceneFileError &error) {
+    switch (error.OsError()) {
+    case ERROR_FILE_NOT_FOUND:
+        return "no such file";
+    case ERROR_PATH_NOT_FOUND:
+        return "no such folder";
+    case ERROR_ACCESS_DENIED:
+        return "permission denied";
+    case ERROR_WRITE_PROTECT:
+        return "read-only disk";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "disk full";
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return "too many open files";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "name too long";
+    case ERROR_SHARING_VIOLATION: // open elsewhere without sharing it
+    case ERROR_LOCK_VIOLATION:
+        return "held by another program";
+    default:
+        return InLowerCase(SystemText(error.OsError()));
+    }
+}
+#else
 // A failure in a few words a person can act on. The window words the same
 // failures its own way, from the error's code.
 std::string Reason(const scene::SceneFileError &error) {
@@ -55,13 +105,11 @@ std::string Reason(const scene::SceneFileError &error) {
         return "too many symbolic links";
     case EWOULDBLOCK: // a lease its holder did not give up
         return "held by another program";
-    default: {
-        std::string text = std::strerror(error.OsError());
-        text.front() = char(std::tolower(static_cast<unsigned char>(text.front())));
-        return text;
-    }
+    default:
+        return InLowerCase(std::strerror(error.OsError()));
     }
 }
+#endif
 
 ToolError CannotRead(const std::string &path, const scene::SceneFileError &error) {
     return ToolError{"cannot read " + ShownName(path) + ": " + Reason(error)};
@@ -103,21 +151,15 @@ Bytes ReadAtMost(int fd, std::size_t limit, std::size_t expected, const std::str
     while (filled < limit) {
         if (filled == bytes.size())
             bytes.resize(std::min(limit, 2 * bytes.size()));
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        // A standard input left non-blocking by whoever started the tool is
-        // waited for as a blocking one would be.
-        if (got < 0 && errno == EAGAIN) {
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR)
-                continue;
+        std::size_t got = 0;
+        try {
+            got = scene::ReadSome(fd, std::span(bytes).subspan(filled));
+        } catch (const scene::SceneFileError &error) {
+            throw CannotRead(path, error);
         }
-        if (got < 0)
-            throw CannotRead(path, scene::SceneFileError::FromOsError(errno));
         if (got == 0)
             break;
-        filled += std::size_t(got);
+        filled += got;
     }
     bytes.resize(filled);
     return bytes;

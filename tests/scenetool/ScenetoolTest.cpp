@@ -11,12 +11,15 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <array>
 #include <csignal>
+#endif
+
+#include <array>
 #include <functional>
 
 namespace {
@@ -154,6 +157,9 @@ QByteArray PulsedScene(const QList<Pulse> &pulses) {
 #define UNDER_ADDRESS_SANITIZER
 #endif
 
+// Resource limits and other users, set in the tool's process before it
+// starts: POSIX systems have them, Windows has no counterpart.
+#ifndef _WIN32
 // A ceiling on the tool's memory, so that a tool that reads an endless input
 // whole fails at once instead of taking the machine's memory.
 void WithinAGibibyte(QProcess &process) {
@@ -206,6 +212,7 @@ void AsUnprivilegedUser(QProcess &process) {
             ::_exit(126);
     });
 }
+#endif
 
 } // namespace
 
@@ -475,6 +482,7 @@ private slots:
         QVERIFY(!QFile::exists(folder.filePath("new.bin")));
     }
 
+#ifndef _WIN32 // endless devices and a ceiling on memory
     // A command reads no more than it can use, so an endless input ends as a
     // long one does; a regular file's size still comes from the file system.
     void endlessAndLongInputs_data() {
@@ -549,9 +557,11 @@ private slots:
             QVERIFY(!QFile::exists(target));
         }
         if (arguments.contains(target) && status == 0)
-            QCOMPARE(Read(target), Scene({{OffsetOf(FrameOf(2, 30)), 0x20}}));
+            QCOMPARE(Read(target), Scene({{ OffsetOf(FrameOf(2, 30)), 0x20 }}));
     }
+#endif
 
+#ifndef _WIN32 // a ceiling on memory
     // JSON shaped so that parsing it into a tree would take many times its
     // size: import reads it record by record within four times its size,
     // and says what it said of it before. Each text is as long as import
@@ -626,14 +636,16 @@ private slots:
         if (message.isEmpty()) {
             QCOMPARE(run.error, QByteArray());
             QCOMPARE(run.status, 0);
-            QCOMPARE(Read(target), Scene({{OffsetOf(FrameOf(2, 30)), 0x20}}));
+            QCOMPARE(Read(target), Scene({{ OffsetOf(FrameOf(2, 30)), 0x20 }}));
         } else {
             QCOMPARE(run.error, path.toUtf8() + ":" + message + "\n");
             QCOMPARE(run.status, 2);
             QVERIFY(!QFile::exists(target));
         }
     }
+#endif
 
+#ifndef _WIN32 // file-size limits
     // Under a file-size limit smaller than what is written, the tool is not
     // killed: the write fails with the system's error, status 2, and the file
     // that was there, a scene or a text or picture of one, is left as it was.
@@ -676,6 +688,7 @@ private slots:
         QVERIFY2(Read(target) == before, "the old file was changed");
         QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
     }
+#endif
 
     // A file that cannot be read or written is named with the reason in a
     // few words, on one line, and the command ends with status 2 having
@@ -684,37 +697,48 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("unprivileged");
         QTest::addColumn<QString>("message");
-        const auto row = [](const char *name, const QStringList &arguments, bool unprivileged, const char *message) {
-            QTest::newRow(name) << arguments << unprivileged << QString(message);
+        const auto row = [](const char *name, const QStringList &arguments, bool unprivileged, const QString &message) {
+            QTest::newRow(name) << arguments << unprivileged << message;
         };
+#ifdef _WIN32
+        const QString folderReason = "permission denied"; // the system refuses a folder as access denied
+#else
+        const QString folderReason = "is a folder";
+#endif
         row("read, missing file", {"info", "FOLDER/none.bin"}, false, "cannot read FOLDER/none.bin: no such file");
         row("read, missing folder", {"export", "FOLDER/none/x.bin"}, false,
             "cannot read FOLDER/none/x.bin: no such folder");
         row("read, a file taken for a folder", {"import", "FOLDER/show.csv/x.csv", "-o", "FOLDER/new.bin"}, false,
             "cannot read FOLDER/show.csv/x.csv: no such folder");
         row("read, a folder given as the file", {"diff", "FOLDER/scene.bin", "FOLDER/sub"}, false,
-            "cannot read FOLDER/sub: is a folder");
+            "cannot read FOLDER/sub: " + folderReason);
+#ifndef _WIN32 // permission bits
         row("read, permission denied", {"render", "FOLDER/private.bin", "-o", "FOLDER/new.svg"}, true,
             "cannot read FOLDER/private.bin: permission denied");
+#endif
         row("read a label file, missing", {"marks", "FOLDER/none.txt"}, false,
             "cannot read FOLDER/none.txt: no such file");
+#ifndef _WIN32 // permission bits
         row("read a label file, permission denied",
             {"pulse", "FOLDER/scene.bin", "--marks", "FOLDER/private.bin", "--outputs", "1", "-o", "FOLDER/new.bin"},
             true, "cannot read FOLDER/private.bin: permission denied");
+#endif
         row("write, missing folder", {"import", "FOLDER/show.csv", "-o", "FOLDER/none/x.bin"}, false,
             "cannot write FOLDER/none/x.bin: no such folder");
         row("write a text, missing folder", {"export", "FOLDER/scene.bin", "-o", "FOLDER/none/x.csv"}, false,
             "cannot write FOLDER/none/x.csv: no such folder");
         row("write, a folder given as the file",
             {"copy", "FOLDER/scene.bin", "--seconds", "1", "--to", "2", "-o", "FOLDER/sub"}, false,
-            "cannot write FOLDER/sub: is a folder");
+            "cannot write FOLDER/sub: " + folderReason);
         row("write a picture, a folder given as the file", {"render", "FOLDER/scene.bin", "-o", "FOLDER/sub"}, false,
-            "cannot write FOLDER/sub: is a folder");
+            "cannot write FOLDER/sub: " + folderReason);
         row("write a pulse, missing folder",
             {"pulse", "FOLDER/scene.bin", "--marks", "FOLDER/labels.txt", "--outputs", "1", "-o", "FOLDER/none/x.bin"},
             false, "cannot write FOLDER/none/x.bin: no such folder");
+#ifndef _WIN32 // permission bits
         row("write, permission denied in the folder", {"import", "FOLDER/show.csv", "-o", "FOLDER/locked/new.bin"},
             true, "cannot write FOLDER/locked/new.bin: permission denied");
+#endif
         row("write, permission denied on the file",
             {"clear", "FOLDER/scene.bin", "--seconds", "1", "-o", "FOLDER/readonly.bin"}, true,
             "cannot write FOLDER/readonly.bin: permission denied");
@@ -723,8 +747,14 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(bool, unprivileged);
         QFETCH(QString, message);
+#ifdef _WIN32
+        Q_UNUSED(unprivileged);
+        const Preparation preparation;
+#else
         if (unprivileged && Scenetool({"--version"}, {}, AsUnprivilegedUser).status != 0)
             QSKIP("the tool cannot be run as an unprivileged user here");
+        const Preparation preparation = unprivileged ? AsUnprivilegedUser : Preparation();
+#endif
         // Reachable for the unprivileged user, who may write nowhere but in sub.
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                                  QFile::ExeOther);
@@ -744,7 +774,7 @@ private slots:
         const QStringList before = QDir(folder.path()).entryList(QDir::Hidden | QDir::AllEntries);
         arguments.replaceInStrings("FOLDER", folder.path());
 
-        const Run run = Scenetool(arguments, {}, unprivileged ? AsUnprivilegedUser : Preparation());
+        const Run run = Scenetool(arguments, {}, preparation);
         QCOMPARE(QString::fromUtf8(run.error), "scenetool: " + message.replace("FOLDER", folder.path()) + "\n");
         QCOMPARE(run.status, 2);
         QVERIFY(run.out.isEmpty());
@@ -755,6 +785,7 @@ private slots:
         QCOMPARE(Read(folder.filePath("readonly.bin")), fixture);
     }
 
+#ifndef _WIN32 // leases
     // File servers hold leases on the files they serve. A command that reads
     // such a file tells the holder to let go, waits for it briefly as the
     // editor does, and else fails naming the file, instead of waiting for the
@@ -804,7 +835,9 @@ private slots:
         for (const char *name : {"leased.csv", "leased.bin", "leased.svg"})
             QVERIFY(!QFile::exists(folder.filePath(name)));
     }
+#endif
 
+#ifndef _WIN32 // file names are UTF-16 there
     // A file name that is not UTF-8 (made by the shell: Qt passes only UTF-8
     // arguments) shows in JSON with the replacement character.
     void infoAsJsonOfANameThatIsNotUtf8() {
@@ -821,7 +854,9 @@ private slots:
         QVERIFY(json.isObject());
         QVERIFY(json.object().value("file").toString().endsWith(QStringLiteral("/scene\uFFFD.bin")));
     }
+#endif
 
+#ifndef _WIN32 // a device that is always full
     // What a command printed must reach its reader: a full disk behind
     // standard output fails the command with status 2, also where the
     // command itself succeeded or found differences.
@@ -836,13 +871,14 @@ private slots:
     }
     void outputThatCannotBeWrittenFails() {
         QFETCH(QStringList, arguments);
-        arguments.replaceInStrings("SCENE", Write("a.bin", Scene({{OffsetOf(FrameOf(1, 1)), 0x01}})));
+        arguments.replaceInStrings("SCENE", Write("a.bin", Scene({{ OffsetOf(FrameOf(1, 1)), 0x01 }})));
         arguments.replaceInStrings("OTHER", Write("b.bin", Scene({})));
         arguments.replaceInStrings("LABELS", Write("labels.txt", Labels));
         const Run run = Scenetool(arguments, {}, [](QProcess &process) { process.setStandardOutputFile("/dev/full"); });
         QCOMPARE(run.status, 2);
         QCOMPARE(run.error, QByteArray("scenetool: cannot write to standard output\n"));
     }
+#endif
 
     // Each edit three ways: from one file to another, onto the file it read,
     // and from standard input to standard output. The expected scenes list
@@ -980,9 +1016,11 @@ private slots:
         QTest::newRow("long file") << QStringList{"insert", longFile, "--at", "1455"} << QString()
                                    << SceneOf({Out1At1_01, Out3At1_02, Out4At1_30, MarkAt2_05, StrayBitAt3_10,
                                                BeforeSecond1, AfterSecond1455});
+#ifndef _WIN32 // an endless device
         QTest::newRow("endless file") << QStringList{"insert", "/dev/zero", "--at", "1"} << QString() << SceneOf({});
         QTest::newRow("endless standard input")
             << QStringList{"delete", "-", "--at", "1"} << QString("/dev/zero") << SceneOf({});
+#endif
     }
     void editsReadShortAndLongInputs() {
         QFETCH(QStringList, arguments);
@@ -991,7 +1029,9 @@ private slots:
         const QString target = folder.filePath("edited.bin");
         QFile::remove(target);
         const Run run = Scenetool(arguments + QStringList{"-o", target}, {}, [&](QProcess &process) {
+#ifndef _WIN32
             WithinAGibibyte(process);
+#endif
             if (!standardInput.isEmpty())
                 process.setStandardInputFile(standardInput);
         });
