@@ -1,6 +1,7 @@
 #include "ClickableLabel.h"
 
 #include "FocusRing.h"
+#include "ReaderActions.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -49,8 +50,7 @@ public:
         if (!actionNames().contains(action))
             return;
         auto *label = static_cast<ClickableLabel *>(widget());
-        QMetaObject::invokeMethod(
-            label, [label] { emit label->Clicked(label); }, Qt::QueuedConnection);
+        QueueReaderAction(label, [label] { emit label->Clicked(label); });
     }
 };
 

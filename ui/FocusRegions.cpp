@@ -73,6 +73,7 @@ bool FocusRegions::eventFilter(QObject *watched, QEvent *event) {
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
             lastButton_ = regions_.previous;
             regions_.previous->setFocus(Qt::TabFocusReason);
+            scrollBox_->ShowControl(regions_.previous);
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #include "MenuItemAccess.h"
 
+#include "ReaderActions.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
@@ -78,7 +80,13 @@ public:
     void doAction(const QString &name) override {
         if (name != pressAction() || !actionNames().contains(name))
             return;
-        QMetaObject::invokeMethod(action_, &QAction::trigger, Qt::QueuedConnection);
+        // A menu's window is the menu itself; the window it belongs to is
+        // the one a modal dialog blocks.
+        QWidget *owner = menu_->parentWidget() ? menu_->parentWidget() : menu_.data();
+        QueueReaderAction(owner, [action = action_] {
+            if (action)
+                action->trigger();
+        });
     }
     QStringList keyBindingsForAction(const QString &name) const override {
         if (name != pressAction() || !isValid() || action_->shortcut().isEmpty())

@@ -1,6 +1,7 @@
 #include "OverviewStrip.h"
 
 #include "FocusRing.h"
+#include "ReaderActions.h"
 #include "WindowLook.h"
 
 #include <QAccessible>
@@ -104,8 +105,7 @@ public:
     void setCurrentValue(const QVariant &value) override {
         auto *strip = static_cast<OverviewStrip *>(widget());
         const int second = std::clamp(value.toInt(), 1, Strip()->LastSecondReached());
-        QMetaObject::invokeMethod(
-            strip, [strip, second] { emit strip->SecondChosen(second); }, Qt::QueuedConnection);
+        QueueReaderAction(strip, [strip, second] { emit strip->SecondChosen(second); });
     }
     QVariant maximumValue() const override { return Strip()->LastSecondReached(); }
     QVariant minimumValue() const override { return 1; }

@@ -33,8 +33,9 @@ void ScrollBox::ShowControl(const QWidget *control) {
         return;
     const QPoint at = control->mapTo(contents_, QPoint(0, 0));
     const QSize view = viewport()->size();
-    const int halfWidth = std::min(control->width(), view.width()) / 2;
-    const int halfHeight = std::min(control->height(), view.height()) / 2;
+    // Rounded up: Qt's margins reach one pixel short of an odd-sized control.
+    const int halfWidth = (std::min(control->width(), view.width()) + 1) / 2;
+    const int halfHeight = (std::min(control->height(), view.height()) + 1) / 2;
     ensureVisible(at.x() + halfWidth, at.y() + halfHeight, halfWidth, halfHeight);
 }
 

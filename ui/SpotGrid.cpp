@@ -183,10 +183,12 @@ bool SpotGrid::SpotKey(const QKeyEvent &event) {
     default:
         return false;
     }
+    const bool moved = row != currentRow_ || slot != currentSlot_;
     MakeCurrent(row, slot);
     const bool arrow = event.key() != Qt::Key_Home && event.key() != Qt::Key_End;
-    // A level spot only moves, so that no level is lost.
-    if (shift && arrow && !scene::IsLevelOutput(row))
+    // Against an edge nothing is moved onto, so nothing is switched on. A
+    // level spot only moves, so that no level is lost.
+    if (shift && arrow && moved && !scene::IsLevelOutput(row))
         emit SwitchOnAsked(CurrentSpot());
     return true;
 }

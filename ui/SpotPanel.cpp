@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "FocusRing.h"
 #include "FrameBuffer.h"
+#include "ReaderActions.h"
 #include "SpotGrid.h"
 #include "WindowLook.h"
 
@@ -75,8 +76,7 @@ public:
         if (!actionNames().contains(action))
             return;
         auto *spot = static_cast<SpotPanel *>(widget());
-        QMetaObject::invokeMethod(
-            spot, [spot] { emit spot->Clicked(spot); }, Qt::QueuedConnection);
+        QueueReaderAction(spot, [spot] { emit spot->Clicked(spot); });
     }
 
     QStringList keyBindingsForAction(const QString &) const override { return {QStringLiteral("Space")}; }

@@ -4,7 +4,10 @@ namespace look {
 
 QFont WindowFont() {
 #ifdef Q_OS_WIN
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // Where Qt does not take the old bitmap font, its TrueType successor,
+    // or Tahoma, which has the same metrics and is all Wine brings.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma")});
     font.setPointSize(8);
 #else
     // Windows' own dialog font does not exist here; this one is as high and

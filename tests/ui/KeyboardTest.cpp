@@ -170,6 +170,13 @@ private slots:
         QVERIFY(form->ScrollBox1->viewport()->rect().contains(
             form->OverviewPanel->mapTo(form->ScrollBox1->viewport(), QPoint(0, 0))));
         QVERIFY(form->ScrollBox1->verticalScrollBar()->value() > 0);
+        // Tab back to the buttons from the top of the grid shows the one it
+        // focuses, as F6 would.
+        Keys(QStringLiteral("F6 F6 Home Up Up Up Up Up Up Up"));
+        QVERIFY(!visible(form->PrevButton));
+        Keys(QStringLiteral("Tab"));
+        QCOMPARE(Focused(), QStringLiteral("PrevButton"));
+        QVERIFY(visible(form->PrevButton));
     }
 
     // Space and Enter do what a click does; Shift+arrow switches on.
@@ -179,6 +186,11 @@ private slots:
         QCOMPARE(form->Undo1->text(), QStringLiteral("&Undo Click"));
         Keys(QStringLiteral("Enter"));
         QCOMPARE(Spot(1, 1)->Color(), look::White);
+        // Against an edge nothing is moved onto: the spot just switched off
+        // stays off.
+        Keys(QStringLiteral("S-Left S-Up"));
+        QCOMPARE(Spot(1, 1)->Color(), look::White);
+        QCOMPARE(form->Undo1->text(), QStringLiteral("&Undo Click"));
 
         Keys(QStringLiteral("S-Right S-Right S-Down"));
         QCOMPARE(Spot(1, 2)->Color(), look::Blue);
@@ -373,6 +385,42 @@ private slots:
         overview->valueInterface()->setCurrentValue(42);
         QTRY_COMPARE(form->CurrentSecond, 42);
         QCOMPARE(overview->valueInterface()->currentValue().toInt(), 42);
+    }
+
+    // While a dialog holds the window, a reader's actions on the window are
+    // dropped, as its mouse and keys are: none edits under the dialog, and a
+    // Press given twice opens one dialog.
+    void aDialogBlocksTheReadersActionsOnTheWindow() {
+        QAccessibleInterface *level = QAccessible::queryAccessibleInterface(Spot(3, 2));
+        QStringList happened;
+        int dialogs = 0;
+        uitest::WhenModal<TLevelForm>([&](TLevelForm *dialog) {
+            ++dialogs;
+            QAccessible::queryAccessibleInterface(Spot(1, 4))->actionInterface()->doAction(QStringLiteral("Toggle"));
+            QAccessible::queryAccessibleInterface(RulerLabel(6))
+                ->actionInterface()
+                ->doAction(QStringLiteral("Mark end of scene"));
+            QAccessible::queryAccessibleInterface(form->OverviewPanel)->valueInterface()->setCurrentValue(5);
+            QAccessible::queryAccessibleInterface(form->findChild<QAction *>(QStringLiteral("GoToSecond1")))
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+            QTest::qWait(50);
+            if (QApplication::activeModalWidget() != dialog)
+                happened << QStringLiteral("another dialog");
+            dialog->LevelTrackBar->setValue(40);
+            dialog->accept();
+        });
+        level->actionInterface()->doAction(QStringLiteral("Press"));
+        level->actionInterface()->doAction(QStringLiteral("Press"));
+        QTRY_COMPARE(Spot(3, 2)->Tag(), 40);
+        QTest::qWait(50);
+        QCOMPARE(dialogs, 1);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(happened, QStringList());
+        QCOMPARE(form->CurrentSecond, 1);
+        QCOMPARE(Spot(1, 4)->Color(), look::White);
+        QVERIFY(!uitest::StoredScene(*form).IsMarked(FrameOf(1, 6)));
+        QCOMPARE(form->Undo1->text(), QStringLiteral("&Undo Level"));
     }
 
     // The spots are one table, once each: its rows are the outputs, its

@@ -119,8 +119,8 @@ public:
         MakeCurrent(std::clamp(currentRow + down, 1, Rows), std::clamp(currentSlot + across, 1, Slots));
     }
     // Shift+arrow is the keyboard's move with the left button held, which
-    // switches on the spot it is over; at an edge that is the spot it stays
-    // on. A level spot only takes the current spot, so that no level is lost.
+    // switches on the spot it moves onto. A level spot only takes the current
+    // spot, so that no level is lost.
     void SwitchOnCurrent() {
         if (!IsLevelRow(currentRow))
             grid[currentRow][currentSlot].colour = Colour::Blue;
@@ -754,8 +754,13 @@ private:
             break;
         case 3: {
             const Bytes before = model.frames;
+            const int row = model.currentRow;
+            const int slot = model.currentSlot;
             PressKey(arrow.shifted, arrow.key, Qt::ShiftModifier);
             model.MoveCurrent(arrow.down, arrow.across);
+            // Against an edge nothing is moved onto, and nothing changes.
+            if (row == model.currentRow && slot == model.currentSlot)
+                break;
             model.SwitchOnCurrent();
             model.Record(QStringLiteral("Switch On"), before, model.second);
             break;
