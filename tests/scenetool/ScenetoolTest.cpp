@@ -49,8 +49,14 @@ Run Scenetool(const QStringList &arguments, const QByteArray &input = {}, const 
         process.kill();
         process.waitForFinished();
     }
+    QByteArray messages = process.readAllStandardError();
+#ifdef _WIN32
+    // Messages are text, whose lines end in CR LF on Windows; what the tool
+    // writes to its output are bytes, the same on every system.
+    messages.replace("\r\n", "\n");
+#endif
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+            messages};
 }
 
 // A scene file with a byte set at each of the given offsets.
