@@ -4,10 +4,13 @@ namespace look {
 
 QFont WindowFont() {
 #ifdef Q_OS_WIN
-    // Where Qt does not take the old bitmap font, its TrueType successor,
-    // or Tahoma, which has the same metrics and is all Wine brings.
+    // The TrueType successor of the old bitmap dialog font, drawn with its
+    // metrics, or Tahoma, no wider and all that Wine brings. Not the bitmap
+    // font itself: Qt files its sizes by cell height but asks Windows for
+    // that as character height, and so draws the next size up, too wide for
+    // the captions.
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma")});
+    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma")});
     font.setPointSize(8);
 #else
     // Windows' own dialog font does not exist here; this one is as high and
