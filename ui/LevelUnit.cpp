@@ -29,7 +29,9 @@ TLevelForm::TLevelForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 
     Label3 = controls::PlaceLabel(this, "Label3", QStringLiteral("Brightness"), 16, 16);
     ValueLabel = controls::PlaceLabel(this, "ValueLabel", QStringLiteral("0"), 72, 16);
-    ValueLabel->setFont(look::WithPixelSize(font(), font().pixelSize(), true));
+    QFont bold = font();
+    bold.setBold(true);
+    ValueLabel->setFont(bold);
     ValueLabel->resize(30, ValueLabel->height());
     Label1 = controls::PlaceLabel(this, "Label1", QStringLiteral("DIM"), 22, 49);
 
