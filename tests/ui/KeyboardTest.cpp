@@ -387,6 +387,36 @@ private slots:
         QCOMPARE(overview->valueInterface()->currentValue().toInt(), 42);
     }
 
+    // A reader asking the window what lies under a point is led down to the
+    // spot or ruler label drawn there, not to the table or the tick under it.
+    void screenReadersFindWhatIsUnderAPoint_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("endOfScene");
+        QTest::newRow("first slot") << "Out1TimeSpot1" << 0;
+        QTest::newRow("last slot") << "Out1TimeSpot30" << 0;
+        QTest::newRow("last output") << "Out8TimeSpot17" << 0;
+        QTest::newRow("level row") << "Out3TimeSpot8" << 0;
+        QTest::newRow("ruler label") << "TimeLabel5" << 0;
+        QTest::newRow("first ruler label") << "TimeLabel1" << 0;
+        QTest::newRow("last ruler label") << "TimeLabel30" << 0;
+        QTest::newRow("end-of-scene label") << "TimeLabel12" << 12;
+    }
+    void screenReadersFindWhatIsUnderAPoint() {
+        QFETCH(QString, target);
+        QFETCH(int, endOfScene);
+        if (endOfScene)
+            uitest::Click(RulerLabel(endOfScene));
+        QWidget *widget = form->FindComponent(target);
+        const QPoint centre = widget->mapToGlobal(uitest::CentreOf(widget));
+        QAccessibleInterface *found = QAccessible::queryAccessibleInterface(form.get());
+        QStringList path;
+        while (QAccessibleInterface *under = found->childAt(centre.x(), centre.y())) {
+            found = under;
+            path << found->text(QAccessible::Name);
+        }
+        QVERIFY2(found->object() == widget, qPrintable(path.join(QStringLiteral(" > "))));
+    }
+
     // While a dialog holds the window, a reader's actions on the window are
     // dropped, as its mouse and keys are: none edits under the dialog, and a
     // Press given twice opens one dialog.
