@@ -1,6 +1,7 @@
 #include "RulerPanel.h"
 
 #include "ClickableLabel.h"
+#include "FocusRing.h"
 #include "WindowLook.h"
 
 #include <QAccessible>
@@ -88,10 +89,16 @@ void RulerPanel::SetMarked(MarkedSlots marked) {
 
 void RulerPanel::paintEvent(QPaintEvent *event) {
     BevelPanel::paintEvent(event);
-    if (marked_.none())
-        return;
     QPainter painter(this);
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot)
         if (marked_[std::size_t(slot - 1)])
             painter.fillRect(BarOf(slot), look::TimingMarkGreen);
+    const QWidget *focused = focusWidget();
+    if (!focused || !focused->hasFocus() || !HoldsLabel(focused))
+        return;
+    // The ring stops above the bars, so that it hides none of them; the
+    // label's own blank lowest row is then its white line.
+    QRect ring = RingAround(focused->geometry());
+    ring.setBottom(std::min(ring.bottom(), BarTop - 1));
+    DrawFocusRing(painter, ring);
 }
