@@ -3,12 +3,14 @@
 #include "BevelPanel.h"
 #include "ClickableLabel.h"
 #include "Controls.h"
+#include "FocusRing.h"
 #include "MakerDetails.h"
 #include "WindowLook.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 
@@ -82,6 +84,14 @@ TAboutForm::TAboutForm(QWidget *parent)
 }
 
 void TAboutForm::Label8Click() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(maker::WebAddress))); }
+
+void TAboutForm::paintEvent(QPaintEvent *event) {
+    QDialog::paintEvent(event);
+    if (!Label8->hasFocus())
+        return;
+    QPainter painter(this);
+    DrawFocusRing(painter, RingAround(Label8->geometry()));
+}
 
 void TAboutForm::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape)

@@ -7,7 +7,7 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QResizeEvent>
 
 namespace {
 
@@ -85,14 +85,13 @@ void ClickableLabel::keyPressEvent(QKeyEvent *event) {
         QLabel::keyPressEvent(event);
 }
 
-void ClickableLabel::paintEvent(QPaintEvent *event) {
-    QLabel::paintEvent(event);
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    DrawFocusRing(painter, rect());
+void ClickableLabel::focusInEvent(QFocusEvent *) { parentWidget()->update(RingAround(geometry())); }
+
+void ClickableLabel::focusOutEvent(QFocusEvent *) { parentWidget()->update(RingAround(geometry())); }
+
+// Qt repaints what the label covered and covers, not the ring beyond it.
+void ClickableLabel::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    if (hasFocus())
+        parentWidget()->update(QRegion(RingAround(QRect(pos(), event->oldSize()))) + RingAround(geometry()));
 }
-
-void ClickableLabel::focusInEvent(QFocusEvent *) { update(); }
-
-void ClickableLabel::focusOutEvent(QFocusEvent *) { update(); }

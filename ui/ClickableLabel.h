@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A label that reports a left click released inside it, or Space or Enter
-// while it has the focus, which it shows with a ring.
+// while it has the focus. The widget it lies on draws its focus ring, around
+// it (RingAround): a ring inside it would cover the edges of its text.
 class ClickableLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -16,9 +17,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool pressed_ = false;

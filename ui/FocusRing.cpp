@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int RingWidth = 2;
+
 void DrawFrame(QPainter &painter, QRect frame, const QColor &colour) {
     painter.fillRect(frame.left(), frame.top(), frame.width(), 1, colour);
     painter.fillRect(frame.left(), frame.bottom(), frame.width(), 1, colour);
@@ -19,3 +21,5 @@ void DrawFocusRing(QPainter &painter, QRect outline) {
     DrawFrame(painter, outline, look::Black);
     DrawFrame(painter, outline.adjusted(1, 1, -1, -1), look::White);
 }
+
+QRect RingAround(QRect control) { return control.adjusted(-RingWidth, -RingWidth, RingWidth, RingWidth); }

@@ -1,8 +1,11 @@
 #include "RulerPanel.h"
 
 #include "ClickableLabel.h"
+#include "FocusRing.h"
 #include "WindowLook.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -14,9 +17,36 @@ constexpr int BarTop = 19;
 constexpr int BarHeight = 3;
 constexpr int SlotPitch = 25;
 
+// Each label is drawn over the tick at its centre, which was made before
+// it; Qt's hit test takes the first child in that order, so a reader asking
+// what is under a label would hear the tick. This one asks the topmost first.
+class AccessibleRulerPanel final : public QAccessibleWidget {
+public:
+    explicit AccessibleRulerPanel(RulerPanel *ruler) : QAccessibleWidget(ruler) {}
+
+    QAccessibleInterface *childAt(int x, int y) const override {
+        for (int index = childCount() - 1; index >= 0; --index)
+            if (QAccessibleInterface *under = child(index); under->rect().contains(x, y))
+                return under;
+        return nullptr;
+    }
+};
+
+QAccessibleInterface *AccessibleRulerFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("RulerPanel") && object->isWidgetType())
+        return new AccessibleRulerPanel(static_cast<RulerPanel *>(object));
+    return nullptr;
+}
+
 } // namespace
 
-RulerPanel::RulerPanel(QWidget *parent) : BevelPanel(parent, Bevel::Lowered, Bevel::Lowered) {}
+RulerPanel::RulerPanel(QWidget *parent) : BevelPanel(parent, Bevel::Lowered, Bevel::Lowered) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(AccessibleRulerFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
 
 QRect RulerPanel::BarOf(int slot) { return {SlotPitch * (slot - 1) + 1, BarTop, SlotPitch - 1, BarHeight}; }
 
@@ -59,10 +89,16 @@ void RulerPanel::SetMarked(MarkedSlots marked) {
 
 void RulerPanel::paintEvent(QPaintEvent *event) {
     BevelPanel::paintEvent(event);
-    if (marked_.none())
-        return;
     QPainter painter(this);
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot)
         if (marked_[std::size_t(slot - 1)])
             painter.fillRect(BarOf(slot), look::TimingMarkGreen);
+    const QWidget *focused = focusWidget();
+    if (!focused || !focused->hasFocus() || !HoldsLabel(focused))
+        return;
+    // The ring stops above the bars, so that it hides none of them; the
+    // label's own blank lowest row is then its white line.
+    QRect ring = RingAround(focused->geometry());
+    ring.setBottom(std::min(ring.bottom(), BarTop - 1));
+    DrawFocusRing(painter, ring);
 }

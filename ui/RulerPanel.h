@@ -11,7 +11,8 @@ class ClickableLabel;
 // The time ruler's panel: below its labels, a green bar under each slot of
 // the visible second that holds a timing mark. The marks and labels of the
 // ruler are its children and so are drawn over the bars. From the keyboard,
-// Left and Right move a current label, kept while the focus is elsewhere.
+// Left and Right move a current label, kept while the focus is elsewhere,
+// around which the panel draws the focus ring.
 class RulerPanel final : public BevelPanel {
     Q_OBJECT
     Q_DISABLE_COPY(RulerPanel)

@@ -46,7 +46,6 @@ public:
                     return (row - 1) * scene::SlotsPerSecond + slot - 1;
         return -1;
     }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
     QAccessibleInterface *caption() const override { return nullptr; }
     QAccessibleInterface *summary() const override { return nullptr; }
@@ -110,6 +109,8 @@ SpotGrid::SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels)
     for (const auto &row : spots_)
         area |= row.front()->parentWidget()->geometry();
     setGeometry(area);
+    // Lowest, it is also the first child a reader's hit test tries, before
+    // the row panels that hold its spots on screen but not for a reader.
     lower();
     for (const auto &row : spots_)
         for (SpotPanel *spot : row)

@@ -6,6 +6,7 @@
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "OverviewStrip.h"
+#include "RulerPanel.h"
 #include "ScrollBox.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
@@ -14,7 +15,9 @@
 #include <QAccessible>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QtTest>
@@ -65,6 +68,46 @@ private:
     QString Focused() const {
         QWidget *focused = QApplication::focusWidget();
         return focused ? focused->objectName() : QStringLiteral("(none)");
+    }
+    // The ruler as last painted on screen, where a missed repaint shows; a
+    // fresh grab paints it anew.
+    QImage RulerOnScreen() const {
+        const QPoint at = form->TimePanel->mapTo(form.get(), QPoint(0, 0));
+        const QSize size = form->TimePanel->size();
+        return form->screen()
+            ->grabWindow(form->winId(), at.x(), at.y(), size.width(), size.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    static QImage Grab(QWidget *widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // A picture with an area blotted out, to compare what lies outside it.
+    static QImage Outside(QImage picture, QRect area) {
+        QPainter painter(&picture);
+        painter.fillRect(area, Qt::magenta);
+        painter.end();
+        return picture;
+    }
+    static QList<QPoint> PointsAlong(QRect outline) {
+        QList<QPoint> points;
+        for (int x = outline.left(); x <= outline.right(); ++x)
+            points << QPoint(x, outline.top()) << QPoint(x, outline.bottom());
+        for (int y = outline.top() + 1; y < outline.bottom(); ++y)
+            points << QPoint(outline.left(), y) << QPoint(outline.right(), y);
+        return points;
+    }
+    // A focused label's ring lies around it: the label reads as without the
+    // focus; along the outline the white ground turns black, under whatever
+    // lies over it, as a ruler label's tick; nothing else in the area
+    // around changes.
+    static void ExpectRingAround(const QImage &plain, const QImage &ringed, QRect label, QRect outline, QRect around) {
+        QCOMPARE(ringed.copy(label), plain.copy(label));
+        QCOMPARE(plain.pixelColor(outline.topLeft()), look::White);
+        QStringList notBlack;
+        for (const QPoint point : PointsAlong(outline))
+            if (plain.pixelColor(point) == look::White && ringed.pixelColor(point) != look::Black)
+                notBlack << QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
+        QCOMPARE(notBlack, QStringList());
+        QCOMPARE(Outside(ringed, outline).copy(around), Outside(plain, outline).copy(around));
     }
 
 private slots:
@@ -281,6 +324,56 @@ private slots:
         QCOMPARE(Spot(1, 2)->grab().toImage().pixelColor(1, 12), look::White);
     }
 
+    // The ruler's current label shows the focus with a ring around its
+    // digits that covers none of them, nor the timing-mark bar below.
+    void theRulerRingLeavesTheDigitsWhole_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("endOfScene");
+        QTest::addColumn<bool>("timingMark");
+        QTest::newRow("first label") << 1 << false << false;
+        QTest::newRow("a zero at the left") << 8 << false << false;
+        QTest::newRow("last label") << 30 << false << false;
+        QTest::newRow("bold end-of-scene label") << 12 << true << false;
+        QTest::newRow("over a timing mark's bar") << 5 << false << true;
+    }
+    void theRulerRingLeavesTheDigitsWhole() {
+        QFETCH(int, slot);
+        QFETCH(bool, endOfScene);
+        QFETCH(bool, timingMark);
+        if (endOfScene)
+            uitest::Click(RulerLabel(slot));
+        if (timingMark)
+            form->UseTimingMarks({{QString::number((slot - 1) / 30.0, 'f', 6).toStdString(), FrameOf(1, slot), ""}});
+        const QImage plain = Grab(form->TimePanel);
+        Keys(QStringLiteral("F6 F6") + QStringLiteral(" Right").repeated(slot - 1));
+        QCOMPARE(Focused(), RulerLabel(slot)->objectName());
+        const QImage ringed = Grab(form->TimePanel);
+        const QRect label = RulerLabel(slot)->geometry();
+        QRect outline = label.adjusted(-2, -2, 2, 0);
+        outline.setBottom(RulerPanel::BarOf(slot).top() - 1);
+        ExpectRingAround(plain, ringed, label, outline, ringed.rect());
+        QTRY_COMPARE(RulerOnScreen(), ringed);
+    }
+
+    // Whatever moves the focus or the ring's label, the ruler on screen is
+    // the ruler drawn afresh: no ring is left behind or drawn short.
+    void theRulerRingFollowsTheFocus_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("to the next label") << "Right";
+        QTest::newRow("to the label before") << "Left";
+        QTest::newRow("to the buttons") << "Tab";
+        QTest::newRow("to the grid") << "S-F6";
+        QTest::newRow("the label turns bold and wider") << "Space";
+        QTest::newRow("back to the ruler") << "F6 F6 F6 F6";
+    }
+    void theRulerRingFollowsTheFocus() {
+        QFETCH(QString, keys);
+        Keys(QStringLiteral("F6 F6 Right Right Right Right Right Right Right"));
+        QTRY_COMPARE(RulerOnScreen(), Grab(form->TimePanel));
+        Keys(keys);
+        QTRY_COMPARE(RulerOnScreen(), Grab(form->TimePanel));
+    }
+
     void theRulerKeysMarkTheEndOfTheScene() {
         Keys(QStringLiteral("F6 F6 Left Right Right Space"));
         QCOMPARE(Focused(), QStringLiteral("TimeLabel3"));
@@ -385,6 +478,36 @@ private slots:
         overview->valueInterface()->setCurrentValue(42);
         QTRY_COMPARE(form->CurrentSecond, 42);
         QCOMPARE(overview->valueInterface()->currentValue().toInt(), 42);
+    }
+
+    // A reader asking the window what lies under a point is led down to the
+    // spot or ruler label drawn there, not to the table or the tick under it.
+    void screenReadersFindWhatIsUnderAPoint_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("endOfScene");
+        QTest::newRow("first slot") << "Out1TimeSpot1" << 0;
+        QTest::newRow("last slot") << "Out1TimeSpot30" << 0;
+        QTest::newRow("last output") << "Out8TimeSpot17" << 0;
+        QTest::newRow("level row") << "Out3TimeSpot8" << 0;
+        QTest::newRow("ruler label") << "TimeLabel5" << 0;
+        QTest::newRow("first ruler label") << "TimeLabel1" << 0;
+        QTest::newRow("last ruler label") << "TimeLabel30" << 0;
+        QTest::newRow("end-of-scene label") << "TimeLabel12" << 12;
+    }
+    void screenReadersFindWhatIsUnderAPoint() {
+        QFETCH(QString, target);
+        QFETCH(int, endOfScene);
+        if (endOfScene)
+            uitest::Click(RulerLabel(endOfScene));
+        QWidget *widget = form->FindComponent(target);
+        const QPoint centre = widget->mapToGlobal(uitest::CentreOf(widget));
+        QAccessibleInterface *found = QAccessible::queryAccessibleInterface(form.get());
+        QStringList path;
+        while (QAccessibleInterface *under = found->childAt(centre.x(), centre.y())) {
+            found = under;
+            path << found->text(QAccessible::Name);
+        }
+        QVERIFY2(found->object() == widget, qPrintable(path.join(QStringLiteral(" > "))));
     }
 
     // While a dialog holds the window, a reader's actions on the window are
@@ -503,6 +626,21 @@ private slots:
         QVERIFY(about.isVisible());
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    // The address's ring lies around it, clear of its letters and underline.
+    void theAboutBoxsRingLeavesTheAddressWhole() {
+        TAboutForm about(form.get());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QApplication::setActiveWindow(&about);
+        const QImage plain = Grab(&about);
+        QTest::keyClick(&about, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(about.Label8));
+        const QRect label = about.Label8->geometry();
+        // The Close button, which had the focus, is no part of it.
+        const QRect outline = label.adjusted(-2, -2, 2, 2);
+        ExpectRingAround(plain, Grab(&about), label, outline, outline.adjusted(-4, -4, 4, 4));
     }
 };
 
