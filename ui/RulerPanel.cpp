@@ -26,7 +26,7 @@ public:
 
     QAccessibleInterface *childAt(int x, int y) const override {
         for (int index = childCount() - 1; index >= 0; --index)
-            if (QAccessibleInterface *under = child(index); under->rect().contains(x, y))
+            if (QAccessibleInterface *under = child(index); under && under->rect().contains(x, y))
                 return under;
         return nullptr;
     }
