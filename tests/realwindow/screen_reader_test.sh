@@ -23,6 +23,10 @@ bus_has_launcher() {
 }
 before_editor() {
   step="starting the accessibility bus"
+  # The registry opens the display once, as it starts, and ends if it cannot;
+  # an X server that is not yet answering would take it down with it.
+  display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+  wait_until 10 display_answers || fail "the X server $DISPLAY did not answer within 10 s"
   "$client_python" -c 'import pyatspi' 2>/dev/null ||
     fail "$client_python cannot import pyatspi: scripts/setup installs python3-pyatspi"
   [ -x /usr/libexec/at-spi-bus-launcher ] || fail "no /usr/libexec/at-spi-bus-launcher: scripts/setup installs at-spi2-core"
