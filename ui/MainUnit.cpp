@@ -11,8 +11,6 @@
 #include "PointerRouting.h"
 #include "RulerPanel.h"
 #include "ScrollBox.h"
-#include "SecondDialog.h"
-#include "SelectSecondsDialog.h"
 #include "SpotGrid.h"
 #include "SpotPanel.h"
 #include "StepKeys.h"
@@ -380,48 +378,6 @@ EditSteps::SecondFrames TMainForm::StoredSpots() const {
     return frames;
 }
 
-scene::SecondSpan TMainForm::Selection() const {
-    return {std::min(SelectionAnchor, CurrentSecond), std::max(SelectionAnchor, CurrentSecond)};
-}
-
-void TMainForm::ShowSeconds(scene::SelectedSeconds selection) {
-    CurrentSecond = selection.visible;
-    SelectionAnchor = selection.anchor;
-    ShowSecondNumber();
-    NameEditItems();
-    PopulateFrames();
-    grid_->ShowSecond(CurrentSecond);
-}
-
-void TMainForm::ShowSecondNumber() {
-    FrameLabel->setText(controls::ZeroPadded(CurrentSecond, 5));
-    // A reader speaks a change of the focused button's description: the
-    // user who steps hears the new second.
-    const QString second = QStringLiteral("Second %1").arg(CurrentSecond);
-    FrameLabel->setAccessibleName(second);
-    for (QPushButton *button : {PrevButton, NextButton})
-        button->setAccessibleDescription(second + QStringLiteral(". F6: spot grid"));
-}
-
-void TMainForm::ShowSecond() { ShowSeconds({CurrentSecond, CurrentSecond}); }
-
-void TMainForm::StretchSelectionTo(int second) {
-    PopulateBuffer();
-    ShowSeconds({SelectionAnchor, second});
-}
-
-void TMainForm::NextButtonClick() {
-    PopulateBuffer();
-    CurrentSecond = CurrentSecond + 1 > scene::LastSecond ? 1 : CurrentSecond + 1;
-    ShowSecond();
-}
-
-void TMainForm::PrevButtonClick() {
-    PopulateBuffer();
-    CurrentSecond = CurrentSecond - 1 < 1 ? 1 : CurrentSecond - 1;
-    ShowSecond();
-}
-
 void TMainForm::TimeLabelClick(QObject *sender) {
     const int slot = sender->objectName().mid(9, 2).toInt();
     // Store first: the refresh below would otherwise drop the visible edits.
@@ -431,26 +387,6 @@ void TMainForm::TimeLabelClick(QObject *sender) {
     Buffer.MarkEndOfScene(CurrentSecond, slot);
     RecordSceneChange(steps::EndOfSceneStep, sceneBefore_, CurrentSecond);
     PopulateFrames();
-}
-
-void TMainForm::GoToSecond(int second) {
-    PopulateBuffer();
-    CurrentSecond = second;
-    ShowSecond();
-}
-
-void TMainForm::GoToSecond1Click() {
-    if (const int second = SecondDialog::Ask(this, GoToSecondQuestion(CurrentSecond)))
-        GoToSecond(second);
-}
-
-// Made backwards, as a text selection can be: the first second shows and
-// the anchor is the last, so that stretching moves the start.
-void TMainForm::SelectSeconds1Click() {
-    if (const auto selected = SelectSecondsDialog::Ask(this, Selection())) {
-        PopulateBuffer();
-        ShowSeconds({selected->last, selected->first});
-    }
 }
 
 void TMainForm::Delay(int milliseconds) { WaitInEventLoop(milliseconds); }
