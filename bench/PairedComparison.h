@@ -40,6 +40,11 @@ inline void RunComparison(benchmark::State &state, Comparison *comparison) {
     std::vector<double> measured;
     std::vector<double> baseline;
     bool baselineFirst = true;
+    // One untimed run of each side first: a side that sets itself up on its
+    // first call (a history filled to its limit takes seconds) would
+    // otherwise end the run after one iteration with the set-up as its figure.
+    comparison->baseline();
+    comparison->measured();
     for (auto _ : state) {
         // Alternate the order so that neither side always runs on a warm cache.
         if (baselineFirst)
