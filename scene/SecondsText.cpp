@@ -422,6 +422,10 @@ std::optional<SecondsBlock> SecondsFromText(std::string_view text) {
         if (!reader.NextLine(columns, line))
             return std::nullopt;
         if (line.blank) {
+            // A spreadsheet's empty row within a block has every cell, the
+            // second's among them, and so stands for no second.
+            if (columns.seconds && line.count == columns.roles.size())
+                continue;
             blankBefore = true;
             continue;
         }
