@@ -23,13 +23,18 @@ NumberBox::NumberBox(QWidget *parent, const QString &name, const QString &spoken
     setObjectName(name);
     setRange(lowest, highest);
     setValue(value);
-    const QString range = QStringLiteral("%1 to %2").arg(lowest).arg(highest);
-    setToolTip(range);
+    range_ = QStringLiteral("%1 to %2").arg(lowest).arg(highest);
+    setToolTip(range_);
     // A screen reader lands on the box's text field, which has no label of its own.
-    for (QWidget *spoken : {static_cast<QWidget *>(this), static_cast<QWidget *>(lineEdit())}) {
+    for (QWidget *spoken : {static_cast<QWidget *>(this), static_cast<QWidget *>(lineEdit())})
         spoken->setAccessibleName(spokenName);
-        spoken->setAccessibleDescription(range);
-    }
+    ExplainRefusal(QString());
+}
+
+void NumberBox::ExplainRefusal(const QString &why) {
+    const QString description = why.isEmpty() ? range_ : range_ + QStringLiteral(". ") + why;
+    for (QWidget *spoken : {static_cast<QWidget *>(this), static_cast<QWidget *>(lineEdit())})
+        spoken->setAccessibleDescription(description);
 }
 
 int NumberBox::Typed() {

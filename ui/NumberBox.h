@@ -31,6 +31,10 @@ public:
     // The number as typed, taken by the box even if Enter was not pressed.
     int Typed();
 
+    // Tells a screen reader, after the range, why the dialog refused the
+    // number; an empty text takes the reason back.
+    void ExplainRefusal(const QString &why);
+
     QValidator::State validate(QString &input, int &position) const override;
     void stepBy(int steps) override;
 
@@ -38,6 +42,9 @@ protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QString range_;
 };
 
 // Whether every box holds a number it can take; if not, the first that does

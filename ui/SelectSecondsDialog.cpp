@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,9 +25,16 @@ SelectSecondsDialog::SelectSecondsDialog(QWidget *parent, scene::SecondSpan sele
     OkButton = buttons.ok;
     CancelButton = buttons.cancel;
 
+    OrderHint = new QLabel(QStringLiteral("The first second must not come after the last."), this);
+    OrderHint->setObjectName(QStringLiteral("OrderHint"));
+    OrderHint->hide();
+    for (NumberBox *box : {FirstSecondBox, LastSecondBox})
+        connect(box, &QSpinBox::textChanged, this, [this] { ShowOrderHint(false); });
+
     auto *layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("&First second (1 to %1):").arg(scene::LastSecond), FirstSecondBox);
     layout->addRow(QStringLiteral("&Last second (1 to %1):").arg(scene::LastSecond), LastSecondBox);
+    layout->addRow(OrderHint);
     layout->addRow(buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -49,9 +57,15 @@ void SelectSecondsDialog::accept() {
     if (!EveryNumberTaken({FirstSecondBox, LastSecondBox}))
         return;
     if (FirstSecondBox->Typed() > LastSecondBox->Typed()) {
+        ShowOrderHint(true);
         FirstSecondBox->setFocus();
         FirstSecondBox->lineEdit()->selectAll();
         return;
     }
     QDialog::accept();
+}
+
+void SelectSecondsDialog::ShowOrderHint(bool shown) {
+    OrderHint->setVisible(shown);
+    FirstSecondBox->ExplainRefusal(shown ? OrderHint->text() : QString());
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class NumberBox;
+class QLabel;
 class QPushButton;
 
 // Asks which seconds the Edit commands act on: a first and a last second,
@@ -22,10 +23,16 @@ public:
     NumberBox *LastSecondBox;
     QPushButton *OkButton;
     QPushButton *CancelButton;
+    // Shown while the dialog refuses a first second after the last, which
+    // both lie in their boxes' range and so would go unexplained.
+    QLabel *OrderHint;
 
     // The seconds chosen with OK or Enter; nothing when the user cancelled.
     static std::optional<scene::SecondSpan> Ask(QWidget *parent, scene::SecondSpan selected);
 
     // Closes only on numbers the boxes can take, the first no later than the last.
     void accept() override;
+
+private:
+    void ShowOrderHint(bool shown);
 };

@@ -247,6 +247,14 @@ private slots:
             QTest::keyClicks(dialog->LastSecondBox, QStringLiteral("4"));
             QTest::keyClick(dialog->LastSecondBox, Qt::Key_Return);
             stayedOpen = dialog->isVisible() && dialog->FirstSecondBox->lineEdit()->hasFocus();
+            // Both numbers lie in the range the labels give, so the dialog says why.
+            QVERIFY(dialog->OrderHint->isVisible());
+            QCOMPARE(dialog->OrderHint->text(), QStringLiteral("The first second must not come after the last."));
+            QCOMPARE(dialog->FirstSecondBox->lineEdit()->accessibleDescription(),
+                     QStringLiteral("1 to 1455. The first second must not come after the last."));
+            QTest::keyClick(dialog->FirstSecondBox, Qt::Key_Down);
+            QVERIFY(!dialog->OrderHint->isVisible());
+            QCOMPARE(dialog->FirstSecondBox->lineEdit()->accessibleDescription(), QStringLiteral("1 to 1455"));
             dialog->reject();
         });
         Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
