@@ -3,8 +3,9 @@
 # 4 selected with Shift+Page Down and copied, read by another X client as
 # tab-separated text, pasted at second 10 and saved; the selection's grey in
 # the overview; a Shift+click in the overview and Delete clearing seconds 10
-# to 14; and scenetool's export of seconds put on the clipboard by another
-# client, pasted at second 20.
+# to 14; scenetool's export of seconds put on the clipboard by another
+# client, pasted at second 20; and Select Seconds refusing a first second after
+# the last, then taking seconds to copy.
 # Usage: selection_test.sh EDITOR SCREEN_PROBE SCENETOOL
 EDITOR=$1 PROBE=$2 SCENETOOL=$3
 source "$(dirname "$0")/session.sh"
@@ -82,6 +83,30 @@ sleep 0.5
 file_menu s
 wait_until 5 bash -c "[ \"\$(dd if='$saved' bs=1 skip=$(((30 * 20 - 1) * 3)) count=270 status=none | od -An -tx1 -v)\" = \"\$(dd if='$saved' bs=1 skip=$(((30 * 2 - 1) * 3)) count=270 status=none | od -An -tx1 -v)\" ]" ||
   fail "seconds 20 to 22 differ from seconds 2 to 4 after pasting scenetool's export"
+
+step="Select Seconds by Ctrl+Shift+G stays open on 12 to 5, then takes 10 to 12, which Ctrl+C copies"
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+shift+g
+wait_for_dialog '^Select Seconds$'
+xdotool type --delay 20 12
+xdotool key Tab
+xdotool type --delay 20 5
+xdotool key Return
+sleep 0.5
+[ "$(visible_windows | wc -l)" = 2 ] || fail "Select Seconds closed on a first second after the last"
+# The refusal selects the first box's number, so typing replaces it.
+xdotool type --delay 20 10
+xdotool key Tab ctrl+a
+xdotool type --delay 20 12
+xdotool key Return
+wait_until 5 only_main_window || fail "Select Seconds did not close on 10 to 12"
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+c
+sleep 0.5
+copied=$(timeout 5 xclip -selection clipboard -o) || fail "another program could not read the clipboard"
+[ "$(wc -l <<<"$copied")" = 91 ] && [ "$(sed -n 2p <<<"$copied" | cut -f1,2)" = "10${tab}1" ] &&
+  [ "$(sed -n 91p <<<"$copied" | cut -f1,2)" = "12${tab}30" ] ||
+  fail "Ctrl+C after Select Seconds 10 to 12 copied: $(head -3 <<<"$copied" | tr '\n' ' ')... $(wc -l <<<"$copied") lines"
 
 step="exiting"
 exit_editor
