@@ -28,8 +28,12 @@ SelectSecondsDialog::SelectSecondsDialog(QWidget *parent, scene::SecondSpan sele
     OrderHint = new QLabel(QStringLiteral("The first second must not come after the last."), this);
     OrderHint->setObjectName(QStringLiteral("OrderHint"));
     OrderHint->hide();
-    for (NumberBox *box : {FirstSecondBox, LastSecondBox})
-        connect(box, &QSpinBox::textChanged, this, [this] { ShowOrderHint(false); });
+    // Taken back when the user types or steps a number, not when a box
+    // tidies the text it shows ("04" to "4").
+    for (NumberBox *box : {FirstSecondBox, LastSecondBox}) {
+        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { ShowOrderHint(false); });
+        connect(box, &QSpinBox::valueChanged, this, [this] { ShowOrderHint(false); });
+    }
 
     auto *layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("&First second (1 to %1):").arg(scene::LastSecond), FirstSecondBox);

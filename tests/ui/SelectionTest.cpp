@@ -244,7 +244,7 @@ private slots:
             QCOMPARE(dialog->LastSecondBox->maximum(), 1455);
             QTest::keyClicks(dialog->FirstSecondBox, QStringLiteral("9"));
             QTest::keyClick(dialog->FirstSecondBox, Qt::Key_Tab);
-            QTest::keyClicks(dialog->LastSecondBox, QStringLiteral("4"));
+            QTest::keyClicks(dialog->LastSecondBox, QStringLiteral("04"));
             QTest::keyClick(dialog->LastSecondBox, Qt::Key_Return);
             stayedOpen = dialog->isVisible() && dialog->FirstSecondBox->lineEdit()->hasFocus();
             // Both numbers lie in the range the labels give, so the dialog says why.
