@@ -69,7 +69,11 @@ void SelectSecondsDialog::accept() {
     QDialog::accept();
 }
 
+// Every keystroke takes the message back; a reader hears a change of the
+// description, so it is told only when the message comes or goes.
 void SelectSecondsDialog::ShowOrderHint(bool shown) {
+    if (OrderHint->isHidden() != shown)
+        return;
     OrderHint->setVisible(shown);
     FirstSecondBox->ExplainRefusal(shown ? OrderHint->text() : QString());
 }
