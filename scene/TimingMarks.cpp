@@ -170,9 +170,56 @@ LineFields Split(std::string_view line) {
     return fields;
 }
 
-[[noreturn]] void RefuseLine(const std::string &name, std::size_t number, const char *reason, std::string_view line) {
-    throw TimingMarksError(name + ", line " + std::to_string(number) + ": " + reason + ": '" + std::string(line) + "'");
+// A zero byte would end the message wherever it is shown as a C string,
+// cutting off the rest of the line and its closing quote.
+std::string ShownLine(std::string_view line) {
+    std::string shown;
+    shown.reserve(line.size());
+    for (const char character : line)
+        if (character == '\0')
+            shown += "\\0";
+        else
+            shown += character;
+    return shown;
 }
+
+[[noreturn]] void RefuseLine(const std::string &name, std::size_t number, const char *reason, std::string_view line) {
+    throw TimingMarksError(name + ", line " + std::to_string(number) + ": " + reason + ": '" + ShownLine(line) + "'");
+}
+
+bool StartsWithUtf16ByteOrderMark(std::string_view text) {
+    return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+}
+
+// The lines of a text without their ends: LF, CRLF, or a lone CR as old Mac
+// editors write it. Each kind of end is searched for once across the text,
+// not once a line, so that a text with only one kind is still read in one
+// pass of memchr.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text), nextNewline_(Find('\n')), nextReturn_(Find('\r')) {}
+
+    bool Next(std::string_view &line) {
+        if (at_ >= text_.size())
+            return false;
+        if (nextNewline_ < at_)
+            nextNewline_ = Find('\n');
+        if (nextReturn_ < at_)
+            nextReturn_ = Find('\r');
+        const std::size_t end = std::min(nextNewline_, nextReturn_);
+        line = text_.substr(at_, end - at_);
+        at_ = end + (end == nextReturn_ && end + 1 == nextNewline_ ? 2 : 1);
+        return true;
+    }
+
+private:
+    std::size_t Find(char end) const { return std::min(text_.find(end, at_), text_.size()); }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t nextNewline_;
+    std::size_t nextReturn_;
+};
 
 } // namespace
 
@@ -187,6 +234,8 @@ bool FrameOfTime(std::string_view text, std::int64_t &frame) {
 std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::string &name) {
     if (text.size() > LargestLabelFile)
         throw TimingMarksError(name + " is larger than 32 MiB, too large for a label file.");
+    if (StartsWithUtf16ByteOrderMark(text))
+        throw TimingMarksError(name + " is UTF-16 text; save it as UTF-8.");
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::vector<TimingMark> marks;
@@ -195,13 +244,9 @@ std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::strin
     // what is much too large is given back at the end.
     marks.reserve(std::min(text.size() / 2 + 1, MostTimingMarks));
     std::size_t number = 0;
-    while (!text.empty()) {
-        const std::size_t lineEnd = text.find('\n');
-        std::string_view line = text.substr(0, lineEnd);
-        text = lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1);
+    LineReader lines(text);
+    for (std::string_view line; lines.Next(line);) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if ((!line.empty() && line.front() == '\\') || TrimSpaces(line).empty())
             continue;
         const LineFields fields = Split(line);

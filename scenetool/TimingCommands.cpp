@@ -171,7 +171,17 @@ int Pulse(const PulseOptions &options) {
     if (options.labels == StandardStream && options.file == StandardStream)
         throw ToolError{"only one of the scene and the label file can come from standard input"};
     const std::vector<int> marked = scene::MarkedFrames(ReadMarks(options.labels, shift));
-    return EditScene(options, [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
+    const int status =
+        EditScene(options, [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
+    // The output is written all the same, so that a script's next step finds
+    // it, but a shift or a range that missed every mark should not pass unseen.
+    const auto firstMark = std::lower_bound(marked.begin(), marked.end(), scene::FrameOf(first, 1));
+    if (firstMark == marked.end() || *firstMark > scene::FrameOf(last, scene::SlotsPerSecond))
+        std::cerr << "scenetool: no timing marks "
+                  << (first == last ? "in second " + std::to_string(first)
+                                    : "between seconds " + std::to_string(first) + " and " + std::to_string(last))
+                  << "; the scene is unchanged\n";
+    return status;
 }
 
 void AddMarks(CLI::App &app, Command &chosen) {

@@ -21,6 +21,10 @@ QString SecondsText(scene::SecondSpan seconds) {
 }
 
 // What the items say of the seconds they act on, and so their steps.
+QString CutText(scene::SecondSpan seconds) {
+    return seconds.Count() == 1 ? QStringLiteral("Cut Sec&ond")
+                                : QStringLiteral("Cut Sec&onds %1-%2").arg(seconds.first).arg(seconds.last);
+}
 QString CopyText(scene::SecondSpan seconds) { return QStringLiteral("&Copy ") + SecondsText(seconds); }
 QString PasteText(scene::SecondSpan seconds) { return QStringLiteral("&Paste ") + SecondsText(seconds); }
 QString ClearText(scene::SecondSpan seconds) { return QStringLiteral("C&lear ") + SecondsText(seconds); }
@@ -39,6 +43,7 @@ void TMainForm::NameEditItems() {
     if (selected == editItemsNamedFor_)
         return;
     editItemsNamedFor_ = selected;
+    CutSecond1->setText(CutText(selected));
     CopySecond1->setText(CopyText(selected));
     PasteSecond1->setText(PasteText(selected));
     ClearSecond1->setText(ClearText(selected));
@@ -67,6 +72,16 @@ std::optional<scene::SecondsBlock> TMainForm::SecondsOnClipboard() {
         box.exec();
     }
     return block;
+}
+
+// Copied once the visible second is stored, so that its last edits go to
+// the clipboard too; the clear is the step, and Undo brings them back.
+void TMainForm::CutSecond1Click() {
+    const scene::SecondSpan selected = Selection();
+    PopulateBuffer();
+    Clipboard.Put(Buffer, selected);
+    EditScene(StepName(CutText(selected)),
+              [&](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, selected.first, selected.last); });
 }
 
 void TMainForm::CopySecond1Click() {

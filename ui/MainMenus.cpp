@@ -39,6 +39,8 @@ void TMainForm::BuildMenus() {
     Redo1 = addItem(edit, "Redo1", QString(), &TMainForm::Redo1Click);
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
+    CutSecond1 = addItem(edit, "CutSecond1", QString(), &TMainForm::CutSecond1Click);
+    CutSecond1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     CopySecond1 = addItem(edit, "CopySecond1", QString(), &TMainForm::CopySecond1Click);
     CopySecond1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     PasteSecond1 = addItem(edit, "PasteSecond1", QString(), &TMainForm::PasteSecond1Click);

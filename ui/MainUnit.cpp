@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -241,7 +242,9 @@ void TMainForm::FormShow() {
         const BevelPanel *above = OutPanel[row - 2];
         OutPanel[row - 1]->move(0, above->y() + above->height() + RowGap);
     }
-    grid_ = new SpotGrid(ScrollBox1->Contents(), spots_, timeLabels_);
+    SpotGrid::RowLabels rowLabels;
+    std::copy(std::begin(OutLabel), std::end(OutLabel), rowLabels.begin());
+    grid_ = new SpotGrid(ScrollBox1->Contents(), spots_, timeLabels_, rowLabels);
     TimePanel->SetLabels(timeLabels_);
     ConnectGridKeys();
     new FocusRegions(this, {PrevButton, NextButton, grid_, TimePanel, OverviewPanel}, ScrollBox1);

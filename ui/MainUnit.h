@@ -71,6 +71,7 @@ public:
     OverviewStrip *OverviewPanel;
     QAction *Undo1;
     QAction *Redo1;
+    QAction *CutSecond1;
     QAction *CopySecond1;
     QAction *PasteSecond1;
     QAction *PasteRepeatedly1;
@@ -117,6 +118,7 @@ public:
     void Redo1Click();
     void GoToSecond1Click();
     void SelectSeconds1Click();
+    void CutSecond1Click();
     void CopySecond1Click();
     void PasteSecond1Click();
     void PasteRepeatedly1Click();

@@ -122,6 +122,12 @@ QAccessibleInterface *AccessibleOverviewFactory(const QString &className, QObjec
 
 int OverviewStrip::LastSecondReached() const { return std::max(overview_.Scale().span, visibleSecond_); }
 
+// Whatever the user works on shows, even where the scene holds nothing yet:
+// the seconds selected, the visible one among them, and the marks.
+int OverviewStrip::ReachDue() const {
+    return std::max({selected_.last, visibleSecond_, markedSeconds_.empty() ? 0 : markedSeconds_.back()});
+}
+
 OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(AccessibleOverviewFactory);
@@ -136,12 +142,12 @@ OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent) {
 }
 
 void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond, scene::SecondSpan selected) {
-    QRegion changed = SelectionChanged(selected);
-    wantedReach_ = selected.Count() > 1 ? selected.last : 0;
+    QRegion changed = SelectionChanged(selected) + OutlineMoved(visibleSecond);
     scene::SceneOverview::Change change = overview_.Show(scene);
+    wantedReach_ = ReachDue();
     if (!PointerHeld())
         change.rescaled |= overview_.SetReach(wantedReach_).rescaled;
-    changed += Redrawn(change) + OutlineMoved(visibleSecond);
+    changed += Redrawn(change);
     // A new span redraws the whole strip, which is painted at once, in a pass
     // of its own: painted in the same pass as the rows of the grid, it cost
     // 140 us more than alone (offscreen), nearly all of it in Qt's flush
@@ -188,6 +194,9 @@ void OverviewStrip::ShowTimingMarks(std::vector<int> markedSeconds) {
     if (markedSeconds == markedSeconds_)
         return;
     markedSeconds_ = std::move(markedSeconds);
+    wantedReach_ = ReachDue();
+    if (!PointerHeld())
+        Redrawn(overview_.SetReach(wantedReach_));
     PlaceTimingMarks();
     pictureStale_ = true;
     update();
@@ -196,10 +205,11 @@ void OverviewStrip::ShowTimingMarks(std::vector<int> markedSeconds) {
 void OverviewStrip::PlaceTimingMarks() {
     const scene::OverviewScale &scale = overview_.Scale();
     timingMarks_.assign(std::size_t(scale.columns), false);
+    // The column that holds the second's first frame: the first column that
+    // starts within the second would lie past the strip for its last second.
     for (const int second : markedSeconds_)
-        if (second <= scale.span)
-            if (const int column = scale.FirstColumnOf(second); column < scale.columns)
-                timingMarks_[std::size_t(column)] = true;
+        if (const scene::ColumnRange columns = scale.ColumnsOfSeconds(second, second); !columns.Empty())
+            timingMarks_[std::size_t(columns.first)] = true;
 }
 
 QRegion OverviewStrip::OutlineMoved(int visibleSecond) {

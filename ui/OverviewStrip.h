@@ -21,12 +21,14 @@ public:
     explicit OverviewStrip(QWidget *parent);
 
     // The scene as the buffer holds it, the second the grid shows and the
-    // seconds selected, which the span reaches.
+    // seconds selected, which the span reaches, as it reaches the last
+    // second in use and the last marked one.
     void Show(const scene::FrameBuffer &scene, int visibleSecond, scene::SecondSpan selected);
     // The frames of the visible second as the grid would store them now.
     void SecondEdited(int second, std::span<const scene::FrameRecord, scene::SlotsPerSecond> frames);
 
-    // The seconds that hold a timing mark, in order, each once.
+    // The seconds that hold a timing mark, in order, each once; the span
+    // reaches the last of them.
     void ShowTimingMarks(std::vector<int> markedSeconds);
 
     const scene::SceneOverview &Overview() const { return overview_; }
@@ -61,6 +63,7 @@ private:
     void Choose(QPointF position, bool evenTheVisible);
     bool PointerHeld() const;
     void ReachWanted();
+    int ReachDue() const;
     QPointF ExactPosition(const QMouseEvent &event) const;
     bool PictureIsCurrent() const;
     void DrawPicture();

@@ -31,6 +31,12 @@ PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
     OutputsEdit->setToolTip(outputsHint);
     OutputsEdit->setAccessibleName(QStringLiteral("Outputs"));
     OutputsEdit->setAccessibleDescription(outputsHint);
+    OutputsHint =
+        new QLabel(QStringLiteral("Outputs are numbers from 1 to %1, each once, separated by commas.").arg(scene::OutputCount),
+                   this);
+    OutputsHint->setObjectName(QStringLiteral("OutputsHint"));
+    OutputsHint->hide();
+    connect(OutputsEdit, &QLineEdit::textEdited, this, [this] { ShowOutputsHint(false); });
     FramesBox =
         new NumberBox(this, QStringLiteral("FramesBox"), QStringLiteral("Frames"), 1, scene::MostPulseFrames, 3);
     LevelBox = new NumberBox(this, QStringLiteral("LevelBox"), QStringLiteral("Level"), 1, scene::HighestPulseLevel,
@@ -47,7 +53,8 @@ PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
     CancelButton = buttons.cancel;
 
     auto *layout = new QFormLayout(this);
-    layout->addRow(QStringLiteral("&Outputs (1, 2, 5):"), OutputsEdit);
+    layout->addRow(QStringLiteral("&Outputs (for example 1, 2, 5):"), OutputsEdit);
+    layout->addRow(OutputsHint);
     layout->addRow(QStringLiteral("&Frames (1 to %1):").arg(scene::MostPulseFrames), FramesBox);
     layout->addRow(QStringLiteral("&Level (1 to %1):").arg(scene::HighestPulseLevel), LevelBox);
     layout->addRow(QStringLiteral("&Every (1 to %1):").arg(scene::LongestPulseStride), EveryBox);
@@ -82,6 +89,7 @@ std::optional<scene::PulseSettings> PulseDialog::Ask(QWidget *parent, int firstS
 
 void PulseDialog::accept() {
     if (scene::PulseOutputsFromText(OutputsEdit->text().toStdString()).empty()) {
+        ShowOutputsHint(true);
         Refuse(OutputsEdit, OutputsEdit);
         return;
     }
@@ -92,4 +100,14 @@ void PulseDialog::accept() {
         return;
     }
     QDialog::accept();
+}
+
+// Every keystroke takes the message back; a reader hears a change of the
+// description, so it is told only when the message comes or goes.
+void PulseDialog::ShowOutputsHint(bool shown) {
+    if (OutputsHint->isHidden() != shown)
+        return;
+    OutputsHint->setVisible(shown);
+    const QString hint = OutputsEdit->toolTip();
+    OutputsEdit->setAccessibleDescription(shown ? hint + QStringLiteral(". ") + OutputsHint->text() : hint);
 }

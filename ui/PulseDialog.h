@@ -7,6 +7,7 @@
 #include <optional>
 
 class NumberBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -28,6 +29,9 @@ public:
     NumberBox *ToSecondBox;
     QPushButton *OkButton;
     QPushButton *CancelButton;
+    // Shown under the outputs while the dialog refuses them, which would
+    // otherwise go unexplained.
+    QLabel *OutputsHint;
 
     scene::PulseSettings Settings() const;
 
@@ -37,4 +41,7 @@ public:
     // Closes only on outputs it can take, a number each box can take, and
     // From no later than To.
     void accept() override;
+
+private:
+    void ShowOutputsHint(bool shown);
 };

@@ -95,8 +95,8 @@ QAccessibleInterface *AccessibleGridFactory(const QString &className, QObject *o
 
 } // namespace
 
-SpotGrid::SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels)
-    : QWidget(parent), spots_(spots), labels_(labels) {
+SpotGrid::SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels, const RowLabels &rowLabels)
+    : QWidget(parent), spots_(spots), labels_(labels), rowLabels_(rowLabels) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(AccessibleGridFactory);
         return true;

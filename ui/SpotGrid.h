@@ -8,6 +8,7 @@
 
 class ClickableLabel;
 class QKeyEvent;
+class QLabel;
 class SpotPanel;
 
 // The spots as one table, for the keyboard and for screen readers: eight
@@ -22,11 +23,13 @@ class SpotGrid final : public QWidget {
 public:
     using Spots = std::array<std::array<SpotPanel *, scene::SlotsPerSecond>, scene::OutputCount>;
     using Labels = std::array<ClickableLabel *, scene::SlotsPerSecond>;
+    using RowLabels = std::array<QLabel *, scene::OutputCount>;
 
-    SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels);
+    SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels, const RowLabels &rowLabels);
 
     SpotPanel *Spot(int row, int slot) const { return spots_[row - 1][slot - 1]; }
     ClickableLabel *Label(int slot) const { return labels_[slot - 1]; }
+    QLabel *RowLabel(int row) const { return rowLabels_[row - 1]; }
     // A row panel whose spots a grid will hold, marked before a reader
     // can have asked about it.
     static void HoldsSpotsOf(QWidget *row);
@@ -70,4 +73,5 @@ private:
     int currentSlot_ = 1;
     Spots spots_;
     Labels labels_;
+    RowLabels rowLabels_;
 };

@@ -51,7 +51,9 @@ public:
     QList<QAccessibleInterface *> columnHeaderCells() const override {
         return {QAccessible::queryAccessibleInterface(SpotGrid::Of(Spot())->Label(Slot()))};
     }
-    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override {
+        return {QAccessible::queryAccessibleInterface(SpotGrid::Of(Spot())->RowLabel(Row()))};
+    }
     QAccessibleInterface *table() const override { return parent(); }
 
     QString text(QAccessible::Text kind) const override {

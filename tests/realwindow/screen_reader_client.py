@@ -332,6 +332,9 @@ def check_tree(editor):
     for output in range(1, OUTPUTS + 1):
         expect(cells.getRowDescription(output - 1) == f"Output {output}",
                f"row {output} is described as {cells.getRowDescription(output - 1)!r}")
+        header = cells.getRowHeader(output - 1)
+        expect(header is not None and header.name == f"Output {output}",
+               f"row {output}'s header is {header.name if header else None!r}, not 'Output {output}'")
         expect(cells.getAccessibleAt(output - 1, 4).name == spot_name(output, 5),
                f"the table's cell at output {output}, slot 5 is {cells.getAccessibleAt(output - 1, 4).name!r}")
         for slot in range(1, SLOTS + 1):
@@ -339,6 +342,11 @@ def check_tree(editor):
             expect(box.width > 0 and box.height > 0, f"{spot_name(output, slot)!r} has no size on screen: {box}")
             expect(box.x == boxes[(1, slot)].x, f"{spot_name(output, slot)!r} is not under slot {slot} of output 1")
             expect(box.y == boxes[(output, 1)].y, f"{spot_name(output, slot)!r} is not beside slot 1 of its output")
+    for slot in range(1, SLOTS + 1):
+        header = cells.getColumnHeader(slot - 1)
+        expect(header is not None and header.name == editor.ruler[slot].name,
+               f"slot {slot}'s column header is {header.name if header else None!r}, "
+               f"not {editor.ruler[slot].name!r}")
     for slot in range(2, SLOTS + 1):
         expect(boxes[(1, slot)].x > boxes[(1, slot - 1)].x, f"slot {slot} does not lie right of slot {slot - 1}")
     for output in range(2, OUTPUTS + 1):

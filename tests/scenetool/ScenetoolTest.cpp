@@ -1411,6 +1411,12 @@ private slots:
         QTest::newRow("an end before its start")
             << QByteArray("\\\t440.0\t880.0\n2.0\t1.5\tBack\n")
             << QString("FILE, line 2: the end is before the start: '2.0\t1.5\tBack'");
+        QTest::newRow("UTF-16 with its byte order mark, little-endian")
+            << QByteArray("\xFF\xFE" "1\0.\0" "0\0\n\0", 10) << QString("FILE is UTF-16 text; save it as UTF-8");
+        QTest::newRow("UTF-16 with its byte order mark, big-endian")
+            << QByteArray("\xFE\xFF\0" "1\0.\0" "0\0\n", 10) << QString("FILE is UTF-16 text; save it as UTF-8");
+        QTest::newRow("a zero byte in a line, shown whole")
+            << QByteArray("1.0\n2\0.0\tEnd\n", 14) << QString("FILE, line 2: not a timing mark: '2\\0.0\tEnd'");
         QTest::newRow("nothing") << QByteArray() << QString("no timing marks in FILE");
         QTest::newRow("frequencies and empty lines alone")
             << QByteArray("\\\t440.0\t880.0\n\n  \n") << QString("no timing marks in FILE");
@@ -1445,6 +1451,44 @@ private slots:
             QVERIFY(run.out.isEmpty());
             QVERIFY(!QFile::exists(created));
             QCOMPARE(Read(scene), fixture);
+        }
+    }
+
+    // A pulse that finds no marked frame in its seconds still writes its
+    // output, as a script's next step expects, but says why nothing changed.
+    void pulseWithoutMarksInItsSecondsSaysSo_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("seconds between marks") << QStringList{"--seconds", "5-8"}
+                                               << QByteArray("between seconds 5 and 8");
+        QTest::newRow("one second") << QStringList{"--seconds", "5"} << QByteArray("in second 5");
+        QTest::newRow("the default seconds, every mark shifted out of them")
+            << QStringList{"--shift=-43690"} << QByteArray("between seconds 1 and 1455");
+    }
+    void pulseWithoutMarksInItsSecondsSaysSo() {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, message);
+        const QString source = Write("edit.bin", EditInput());
+        const QString labels = Write("pulse-labels.txt", PulseLabels);
+        const QString target = folder.filePath("unchanged.bin");
+        QFile::remove(target);
+        const Run run =
+            Scenetool(QStringList{"pulse", source, "--marks", labels, "--outputs", "1"} + options + QStringList{"-o", target});
+        QCOMPARE(run.error, "scenetool: no timing marks " + message + "; the scene is unchanged\n");
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(Read(target), PulsedScene({}));
+    }
+
+    // Lines ended by a lone CR, as old Mac editors write them, are lines:
+    // the same marks as with LF or CRLF.
+    void marksReadsEveryKindOfLineEnd() {
+        const Run expected = Scenetool({"marks", Write("labels.txt", Labels)});
+        QCOMPARE(expected.status, 0);
+        for (const char *end : {"\r", "\r\n"}) {
+            const Run run = Scenetool({"marks", Write("ended.txt", QByteArray(Labels).replace("\n", end))});
+            QCOMPARE(run.error, QByteArray());
+            QCOMPARE(run.out, expected.out);
         }
     }
 

@@ -6,6 +6,7 @@
 #include "MainUnit.h"
 #include "NumberBox.h"
 #include "SecondDialog.h"
+#include "SecondsText.h"
 #include "SpotPanel.h"
 #include "UiTestSupport.h"
 #include "WindowLook.h"
@@ -373,11 +374,12 @@ private slots:
         QVERIFY(MenuItem("PasteRepeatedly1")->isEnabled());
     }
 
-    // Clear, Insert and Delete act on the second as the spots show it.
+    // Cut, Clear, Insert and Delete act on the second as the spots show it.
     void clearInsertAndDeleteTakeTheSpotsFirst_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("step");
+        QTest::newRow("cut") << int(Qt::Key_X) << int(Qt::ControlModifier) << "Cut Second";
         QTest::newRow("clear") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "Clear Second";
         QTest::newRow("insert") << int(Qt::Key_I) << int(Qt::ControlModifier) << "Insert Second";
         QTest::newRow("delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << "Delete Second";
@@ -397,7 +399,9 @@ private slots:
         const scene::FrameBuffer after = Stored();
         QCOMPARE(form->CurrentSecond, 5);
         QCOMPARE(after.Frame(29).OutputBits, 0x10);
-        if (step == QLatin1String("Clear Second")) {
+        if (step == QLatin1String("Cut Second"))
+            QCOMPARE(clipboard, QString::fromStdString(scene::SecondsAsText(before, 5, 5)));
+        if (step == QLatin1String("Clear Second") || step == QLatin1String("Cut Second")) {
             QCOMPARE(after.Frame(FrameOf(5, 2)).OutputBits, scene::EndOfSceneBits);
             QCOMPARE(after.Frame(FrameOf(5, 2)).Out4Level, 0);
             QCOMPARE(after.Frame(FrameOf(5, 9)).OutputBits, 0);

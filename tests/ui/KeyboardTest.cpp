@@ -569,6 +569,9 @@ private slots:
         QCOMPARE(place->rowIndex(), 4);
         QCOMPARE(place->columnIndex(), 9);
         QCOMPARE(place->columnHeaderCells().value(0)->object(), static_cast<QObject *>(RulerLabel(10)));
+        QCOMPARE(place->rowHeaderCells().size(), 1);
+        QCOMPARE(place->rowHeaderCells().value(0)->object(), static_cast<QObject *>(form->OutLabel[4]));
+        QCOMPARE(place->rowHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("Output 5"));
         // The row panels no longer hold the spots for a reader.
         QCOMPARE(QAccessible::queryAccessibleInterface(form->OutPanel[4])->childCount(), 0);
         // The mouse goes through the table to the spots.

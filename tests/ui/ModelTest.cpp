@@ -335,8 +335,9 @@ public:
         return stored;
     }
     // The seconds the overview shows, 1 to this: the last second with any
-    // byte set, or the last selected one while more than one is, rounded up
-    // to whole minutes, at least one, at most the last second.
+    // byte set, the last selected one (the visible one among them) or the
+    // last marked one, whichever is latest, rounded up to whole minutes, at
+    // least one, at most the last second.
     int OverviewSpan() const {
         const Bytes scene = AsStored();
         int last = 0;
@@ -344,8 +345,9 @@ public:
             if (scene[std::size_t(3 * (frame - 1))] || scene[std::size_t(3 * (frame - 1) + 1)] ||
                 scene[std::size_t(3 * (frame - 1) + 2)])
                 last = frame / 30;
-        if (Selection().Count() > 1)
-            last = std::max(last, Selection().last);
+        last = std::max(last, Selection().last);
+        if (!markedFrames.empty())
+            last = std::max(last, markedFrames.back() / 30);
         return std::min(std::max(1, (last + 59) / 60) * 60, LastSecond);
     }
     // The Edit commands on seconds, written from their described behaviour.

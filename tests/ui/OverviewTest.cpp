@@ -290,10 +290,49 @@ private slots:
                      qPrintable(QStringLiteral("right side at %1, second %2").arg(sides[1]).arg(second)));
             uitest::Click(form->NextButton);
         }
-        // Beyond the span there is nothing to outline.
-        form->CurrentSecond = form->SelectionAnchor = 61;
-        form->PopulateFrames();
-        QCOMPARE(OutlineSides(Picture()), QList<int>());
+    }
+
+    // An empty scene still spans the second shown and the last timing mark,
+    // rounded up to whole minutes, and shrinks again when they go back.
+    void theSpanReachesTheVisibleSecondAndTheMarks() {
+        const auto spanned = [this] { return Strip()->accessibleDescription(); };
+        const auto outlined = [this](int second, int span) {
+            const QList<int> sides = OutlineSides(Picture());
+            return sides.size() == 2 && sides[0] < StartX(second, span) && sides[0] >= StartX(second, span) - 2 &&
+                   qAbs(sides[1] - StartX(second + 1, span)) <= 1;
+        };
+        uitest::GoToSecond(*form, 500);
+        QCOMPARE(spanned(), QStringLiteral("Seconds 1 to 540"));
+        QVERIFY2(outlined(500, 540), "second 500 is not outlined");
+        uitest::GoToSecond(*form, 61);
+        QCOMPARE(spanned(), QStringLiteral("Seconds 1 to 120"));
+        QVERIFY2(outlined(61, 120), "second 61 is not outlined");
+        uitest::GoToSecond(*form, 1);
+        QCOMPARE(spanned(), QStringLiteral("Seconds 1 to 60"));
+
+        // Marks in seconds 100 and 1455, and one past the seconds, which
+        // counts for nothing.
+        const auto marks = [](std::initializer_list<std::int64_t> frames) {
+            std::vector<scene::TimingMark> marked;
+            for (const std::int64_t frame : frames)
+                marked.push_back({std::to_string(frame), frame, std::string()});
+            return marked;
+        };
+        form->UseTimingMarks(marks({scene::FrameOf(100, 5), scene::LastFrameInASecond + 1}));
+        QCOMPARE(spanned(), QStringLiteral("Seconds 1 to 120"));
+        // The marks show in the tick rows below the first.
+        const auto tickOf = [this](int second) {
+            Settle();
+            return Picture().pixelColor(Strip()->Overview().Scale().ColumnsOfSeconds(second, second).first, 2);
+        };
+        QCOMPARE(tickOf(100), look::TimingMarkGreen);
+        QCOMPARE(tickOf(90), look::White);
+        // The last second too, whose first frame lies in the strip's last column.
+        form->UseTimingMarks(marks({scene::FrameOf(1455, 1)}));
+        QCOMPARE(spanned(), QStringLiteral("Seconds 1 to 1455"));
+        QCOMPARE(tickOf(1455), look::TimingMarkGreen);
+        form->UseTimingMarks({});
+        QCOMPARE(spanned(), QStringLiteral("Seconds 1 to 60"));
     }
 
     void followsEveryChange_data() {

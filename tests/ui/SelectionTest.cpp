@@ -274,19 +274,21 @@ private slots:
     void theEditItemsNameTheSeconds() {
         const auto texts = [this] {
             QStringList list;
-            for (const char *name : {"CopySecond1", "PasteSecond1", "ClearSecond1", "InsertSecond1", "DeleteSecond1"})
+            for (const char *name :
+                 {"CutSecond1", "CopySecond1", "PasteSecond1", "ClearSecond1", "InsertSecond1", "DeleteSecond1"})
                 list << MenuItem(name)->text();
             return list.join(QStringLiteral(" | "));
         };
-        QCOMPARE(texts(), QStringLiteral("&Copy Second | &Paste Second | C&lear Second | &Insert Second | "
+        QCOMPARE(texts(), QStringLiteral("Cut Sec&ond | &Copy Second | &Paste Second | C&lear Second | &Insert Second | "
                                          "&Delete Second"));
+        QCOMPARE(MenuItem("CutSecond1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
         SelectSeconds(5, 12);
-        QCOMPARE(texts(), QStringLiteral("&Copy Seconds 5-12 | &Paste Seconds 5-12 | C&lear Seconds 5-12 | "
-                                         "&Insert 8 Seconds | &Delete Seconds 5-12"));
+        QCOMPARE(texts(), QStringLiteral("Cut Sec&onds 5-12 | &Copy Seconds 5-12 | &Paste Seconds 5-12 | "
+                                         "C&lear Seconds 5-12 | &Insert 8 Seconds | &Delete Seconds 5-12"));
         QCOMPARE(MenuItem("SelectSeconds1")->text(), QStringLiteral("Select &Seconds..."));
         QCOMPARE(MenuItem("SelectSeconds1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
         Key(Qt::Key_PageDown);
-        QCOMPARE(texts(), QStringLiteral("&Copy Second | &Paste Second | C&lear Second | &Insert Second | "
+        QCOMPARE(texts(), QStringLiteral("Cut Sec&ond | &Copy Second | &Paste Second | C&lear Second | &Insert Second | "
                                          "&Delete Second"));
         // Paste Repeatedly fills after the first selected second.
         SelectSeconds(1455, 1455);
@@ -306,6 +308,9 @@ private slots:
         const QList<std::pair<const char *, QString>> ways{
             {"keys", "go:5 S> S> S> S> S> S> S>"}, {"overview", "go:5 shift:12"}, {"dialog", "sel:5-12"}};
         for (const auto &[way, select] : ways) {
+            QTest::addRow("cut, %s", way) << select << "cut"
+                                          << ""
+                                          << "Cut Seconds 5-12";
             QTest::addRow("clear, %s", way) << select << "clear"
                                             << ""
                                             << "Clear Seconds 5-12";
@@ -333,7 +338,13 @@ private slots:
         QCOMPARE(form->Selection(), (scene::SecondSpan{5, 12}));
         const scene::FrameBuffer before = Stored();
         scene::FrameBuffer expected = before;
-        if (command == QStringLiteral("clear")) {
+        clipboard.clear();
+        if (command == QStringLiteral("cut")) {
+            scene::ClearSeconds(expected, 5, 12);
+            Key(Qt::Key_X, Qt::ControlModifier);
+            // What Copy puts there, taken before the clear.
+            QCOMPARE(clipboard, QString::fromStdString(scene::SecondsAsText(before, 5, 12)));
+        } else if (command == QStringLiteral("clear")) {
             scene::ClearSeconds(expected, 5, 12);
             Key(Qt::Key_Delete);
         } else if (command == QStringLiteral("insert")) {
@@ -557,7 +568,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("a click ends a selection past the minute") << "go:55 sel:55-65" << 49 << false << "49 in 49-49";
         QTest::newRow("a Shift+click shrinks it below the minute") << "go:59 S> S>" << 30 << true << "30 in 30-59";
-        QTest::newRow("a Shift+click from beyond the span") << "go:100" << 57 << true << "57 in 57-100";
+        QTest::newRow("a Shift+click from a later minute") << "go:100" << 57 << true << "57 in 57-100";
     }
     void aClickThatRescalesTheOverviewKeepsItsSecond() {
         QFETCH(QString, select);
@@ -573,16 +584,18 @@ private slots:
         QTest::mouseRelease(window, Qt::LeftButton, modifiers, at);
         QCOMPARE(Shown(), shown);
         // Once released, the span is the selection's again.
-        const int reached = std::max(1, form->Selection().Count() > 1 ? form->Selection().last : 0);
-        QCOMPARE(form->OverviewPanel->Overview().Scale().span, scene::OverviewSpan(reached));
+        QCOMPARE(form->OverviewPanel->Overview().Scale().span, scene::OverviewSpan(form->Selection().last));
     }
 
-    // The span reaches the last selected second, rounded up to a minute.
+    // The span reaches the last selected second, rounded up to a minute, and
+    // then the visible second alone.
     void theOverviewSpansTheSelection() {
         QCOMPARE(form->OverviewPanel->Overview().Scale().span, 60);
         SelectSeconds(100, 130);
         QCOMPARE(form->OverviewPanel->Overview().Scale().span, 180);
         Key(Qt::Key_PageDown);
+        QCOMPARE(form->OverviewPanel->Overview().Scale().span, 120);
+        Key(Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(form->OverviewPanel->Overview().Scale().span, 60);
     }
 };

@@ -149,7 +149,7 @@ private slots:
         const QImage strip = form->OverviewPanel->grab().toImage();
         const scene::OverviewScale &scale = form->OverviewPanel->Overview().Scale();
         for (int second : {2, 40}) {
-            const int column = scale.FirstColumnOf(second);
+            const int column = scale.ColumnsOfSeconds(second, second).first;
             for (int y = 1; y <= 4; ++y)
                 QCOMPARE(strip.pixelColor(int(column * ratio), int(y * ratio)), look::TimingMarkGreen);
             QVERIFY(strip.pixelColor(int(column * ratio), int(5 * ratio)) != look::TimingMarkGreen);
@@ -229,6 +229,14 @@ private slots:
                                   << "9";
         QTest::newRow("no output") << "OutputsEdit"
                                    << "";
+        QTest::newRow("output 0") << "OutputsEdit"
+                                  << "0";
+        QTest::newRow("an empty item") << "OutputsEdit"
+                                       << "1,,2";
+        QTest::newRow("a letter") << "OutputsEdit"
+                                  << "a";
+        QTest::newRow("an output twice without spaces") << "OutputsEdit"
+                                                        << "1,1";
         QTest::newRow("frames 31") << "FramesBox"
                                    << "31";
         QTest::newRow("every 0") << "EveryBox"
@@ -260,14 +268,30 @@ private slots:
                 QTest::keyClicks(dialog->ToSecondBox, QStringLiteral("8"));
             }
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
-            state = QStringLiteral("open %1, focus on %2, all selected %3")
+            const auto hint = [dialog] {
+                return QStringLiteral("hint '%1', told '%2'")
+                    .arg(dialog->OutputsHint->isVisible() ? dialog->OutputsHint->text() : QString(),
+                         dialog->OutputsEdit->accessibleDescription());
+            };
+            state = QStringLiteral("open %1, focus on %2, all selected %3, %4")
                         .arg(dialog->isVisible())
                         .arg(dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString())
-                        .arg(text->selectedText() == text->text());
+                        .arg(text->selectedText() == text->text())
+                        .arg(hint());
+            // The next keystroke in the outputs takes the message back.
+            QTest::keyClick(dialog->OutputsEdit, Qt::Key_End);
+            QTest::keyClicks(dialog->OutputsEdit, QStringLiteral("2"));
+            state += QStringLiteral("; then %1").arg(hint());
             dialog->reject();
         });
         Key(Qt::Key_B, Qt::ControlModifier);
-        QCOMPARE(state, QStringLiteral("open 1, focus on %1, all selected 1").arg(field));
+        const QString chase = QStringLiteral("Outputs 1 to 8 in the order of the chase, separated by commas");
+        const QString why = QStringLiteral("Outputs are numbers from 1 to 8, each once, separated by commas.");
+        const QString refused = field == QLatin1String("OutputsEdit")
+                                    ? QStringLiteral("hint '%1', told '%2. %1'").arg(why, chase)
+                                    : QStringLiteral("hint '', told '%1'").arg(chase);
+        QCOMPARE(state, QStringLiteral("open 1, focus on %1, all selected 1, %2; then hint '', told '%3'")
+                            .arg(field, refused, chase));
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo"));
     }
 
@@ -286,6 +310,20 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QCOMPARE(Import(pipe), QStringLiteral("File access denied."));
         QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+        // UTF-16 is named as such, and no message stops at a zero byte.
+        QCOMPARE(Import(Write(QStringLiteral("wide.txt"), QByteArray("\xFF\xFE" "1\0\n\0", 6))),
+                 QStringLiteral("wide.txt is UTF-16 text; save it as UTF-8."));
+        QCOMPARE(Import(Write(QStringLiteral("zero.txt"), QByteArray("1\0x\tEnd\n", 8))),
+                 QStringLiteral("zero.txt, line 1: not a timing mark: '1\\0x\tEnd'"));
+        QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+    }
+
+    // Old Mac editors end lines with a lone CR: each is a line, as with LF.
+    void everyKindOfLineEndEndsAMark() {
+        QCOMPARE(Import(Write(QStringLiteral("mac.txt"), "1.0\t1.0\ta\r2.0\t2.0\tb\r3.0\r\n")), QString());
+        QCOMPARE(form->TimingMarks.size(), std::size_t(3));
+        QCOMPARE(form->TimingMarks[1].label, std::string("b"));
+        QCOMPARE(MarkedSlots(), QStringLiteral("2"));
     }
 
     // Marks belong to the music: Load, New, Insert and Delete Second keep
