@@ -669,8 +669,13 @@ std::size_t ReadSome(int fd, std::span<std::uint8_t> bytes) {
         if (errno == EINTR)
             continue;
         // A standard input left non-blocking by whoever started the program
-        // has nothing yet, which is not the end.
+        // has nothing yet, which is not the end. A file that says the same
+        // (the kernel's log in /proc is one) answers poll at once and then
+        // has nothing again, for ever: it is refused instead.
         if (errno == EAGAIN) {
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+                throw SceneFileError::FromOsError(EIO);
             pollfd ready{fd, POLLIN, 0};
             if (::poll(&ready, 1, -1) >= 0 || errno == EINTR)
                 continue;

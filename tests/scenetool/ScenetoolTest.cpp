@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -840,6 +841,30 @@ private slots:
         QCOMPARE(Read(leased), contents);
         for (const char *name : {"leased.csv", "leased.bin", "leased.svg"})
             QVERIFY(!QFile::exists(folder.filePath(name)));
+    }
+#endif
+
+#ifndef _WIN32
+    // A file that answers every read with "try again", as the kernel's log in
+    // /proc does while it has nothing new (never read here: that would drain
+    // the machine's log), is refused instead of waited for for ever. strace
+    // makes every read of one scene file answer so.
+    void aFileThatNeverGivesItsBytesIsRefused() {
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        const QString scene = Write("never.bin", fixture);
+        QProcess process;
+        process.start(strace, {"-qq", "-o", "/dev/null", "-P", scene, "-e", "inject=read:error=EAGAIN",
+                               qEnvironmentVariable("SCENETOOL"), "info", scene});
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            QFAIL("scenetool kept waiting for a file that never gives its bytes");
+        }
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 "scenetool: cannot read " + scene + ": input/output error\n");
+        QCOMPARE(process.exitCode(), 2);
     }
 #endif
 
