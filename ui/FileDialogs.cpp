@@ -1,4 +1,5 @@
 #include "FileDialogs.h"
+#include "FileIconsByName.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -78,6 +79,9 @@ RememberingFileDialog::RememberingFileDialog(QWidget *parent, QString name, QFil
       kind_(std::move(kind)) {}
 
 bool RememberingFileDialog::Run(QString &chosenPath) {
+    // Made before the dialog, which keeps only a pointer to it, so that it
+    // outlives the dialog.
+    FileIconsByName icons;
     QFileDialog dialog(parent_);
     dialog.setObjectName(name_);
     if (!kind_.title.isEmpty())
@@ -87,6 +91,10 @@ bool RememberingFileDialog::Run(QString &chosenPath) {
     // file dialog, which its users know.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
 #endif
+    // Before the event loop hands the dialog its first listing, and before it
+    // looks at any file offered or typed: Qt's own provider would read the
+    // files to tell their kinds, on this thread.
+    dialog.setIconProvider(&icons);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode_);
