@@ -1,4 +1,5 @@
 #include "FileDialogs.h"
+
 #include "FileIconsByName.h"
 
 #include <QFileInfo>
