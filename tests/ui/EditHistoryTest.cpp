@@ -117,9 +117,9 @@ private slots:
         QStringList items;
         for (QAction *action : form->findChild<QMenu *>(QStringLiteral("Edit1"))->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(items, (QStringList{"&Undo", "&Redo", "-", "&Copy Second", "&Paste Second", "Paste Repea&tedly...",
-                                     "C&lear Second", "&Insert Second", "&Delete Second", "&Fade...", "-",
-                                     "&Go to Second...", "Select &Seconds..."}));
+        QCOMPARE(items, (QStringList{"&Undo", "&Redo", "-", "Cut Sec&ond", "&Copy Second", "&Paste Second",
+                                     "Paste Repea&tedly...", "C&lear Second", "&Insert Second", "&Delete Second",
+                                     "&Fade...", "-", "&Go to Second...", "Select &Seconds..."}));
         QCOMPARE(MenuItem("Undo1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
         QCOMPARE(MenuItem("Redo1")->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
                                                                       QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
