@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const scene::TimingMark &mark : marks) {
         Check(mark.label.size() <= scene::LongestMarkLabel, "a label's length");
         Check(!wholeText || IsWholeUtf8(mark.label), "a label cut inside a character");
-        Check(mark.label.find('\n') == std::string::npos, "a label reaching into the next line");
+        Check(mark.label.find_first_of("\r\n") == std::string::npos, "a label reaching into the next line");
         std::int64_t frame = 0;
         Check(scene::FrameOfTime(mark.time, frame), "a mark's time reads as a time");
         Check(frame == mark.frame, "a mark's frame is its time's frame");
@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             padded += '.';
         padded.append(20, '0');
         Check(scene::FrameOfTime(padded, frame) && frame == mark.frame, "trailing zeros move a mark");
-        // CRLF, so that a label ending in a carriage return keeps it.
-        written += mark.time + '\t' + mark.time + '\t' + mark.label + "\r\n";
+        written += mark.time + '\t' + mark.time + '\t' + mark.label + '\n';
     }
 
     const std::vector<scene::TimingMark> again = scene::ParseTimingMarks(written, Name);
