@@ -311,7 +311,7 @@ void PulseAtTenThousandMarks() {
     settings.outputs = {3};
     settings.level = bright ? 127 : 50;
     // The window keeps the marked frames from the import on.
-    static const std::vector<int> marked = scene::MarkedFrames(form->TimingMarks);
+    static const std::vector<int> marked = form->TimingMarks.Frames();
     form->CurrentSecond = form->SelectionAnchor = 1;
     form->EditScene("Pulse at Timing Marks",
                     [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });

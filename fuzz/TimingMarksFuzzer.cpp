@@ -5,6 +5,8 @@
 // character, and come back the same when written out again as a label file.
 #include "TimingMarks.h"
 
+#include "MarkIndex.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(again[i].time == marks[i].time && again[i].frame == marks[i].frame && again[i].label == marks[i].label,
               "a mark written out comes back the same");
 
-    const std::vector<int> frames = scene::MarkedFrames(marks);
+    const scene::MarkIndex index(marks);
+    const std::vector<int> &frames = index.Frames();
     for (std::size_t i = 0; i < frames.size(); ++i) {
         Check(scene::IsFrameOfASecond(frames[i]), "a marked frame outside the seconds");
         Check(i == 0 || frames[i - 1] < frames[i], "marked frames in order, once each");

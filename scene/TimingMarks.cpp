@@ -304,17 +304,6 @@ void ShiftTimingMarks(std::vector<TimingMark> &marks, std::int64_t frames) {
 
 bool IsFrameOfASecond(std::int64_t frame) { return frame >= FrameOf(1, 1) && frame <= LastFrameInASecond; }
 
-std::vector<int> MarkedFrames(const std::vector<TimingMark> &marks) {
-    std::vector<int> frames;
-    frames.reserve(marks.size());
-    for (const TimingMark &mark : marks)
-        if (IsFrameOfASecond(mark.frame))
-            frames.push_back(int(mark.frame));
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    return frames;
-}
-
 void PulseAtMarks(FrameBuffer &scene, const std::vector<int> &markedFrames, const PulseSettings &settings) {
     const std::vector<int> &outputs = settings.outputs;
     if (outputs.empty() || outputs.size() > std::size_t(OutputCount))

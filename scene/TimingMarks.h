@@ -57,9 +57,6 @@ void ShiftTimingMarks(std::vector<TimingMark> &marks, std::int64_t frames);
 // Whether a frame belongs to a second from 1 to LastSecond.
 bool IsFrameOfASecond(std::int64_t frame);
 
-// The frames of the marks that belong to a second, once each, in order.
-std::vector<int> MarkedFrames(const std::vector<TimingMark> &marks);
-
 // What Pulse at Timing Marks does.
 struct PulseSettings {
     std::vector<int> outputs; // 1 to 8, each once, in the order of the chase
@@ -74,7 +71,7 @@ inline constexpr int MostPulseFrames = SlotsPerSecond;
 inline constexpr int HighestPulseLevel = 127;
 inline constexpr int LongestPulseStride = 16;
 
-// Counting the marked frames (from MarkedFrames) within the seconds, it
+// Counting the marked frames (a MarkIndex's Frames) within the seconds, it
 // takes the first and then every every-th; at the i-th one taken it switches
 // output i mod n of the list on (outputs 3 and 4: to the level) for the
 // frames from the mark on, ending with the last second. Nothing is switched

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "ToolFiles.h"
 
+#include "MarkIndex.h"
 #include "TimingMarks.h"
 
 #include <CLI/CLI.hpp>
@@ -55,18 +56,6 @@ std::vector<scene::TimingMark> ReadMarks(const std::string &path, int shift) {
     return marks;
 }
 
-struct MarkCounts {
-    int marks;
-    int outside;
-    int framesMarked;
-};
-
-MarkCounts CountMarks(const std::vector<scene::TimingMark> &marks) {
-    const auto inside = std::count_if(
-        marks.begin(), marks.end(), [](const scene::TimingMark &mark) { return scene::IsFrameOfASecond(mark.frame); });
-    return {int(marks.size()), int(marks.size()) - int(inside), int(scene::MarkedFrames(marks).size())};
-}
-
 std::string RightAligned(const std::string &text, std::size_t width) {
     return std::string(width - std::min(width, text.size()), ' ') + text;
 }
@@ -81,7 +70,8 @@ std::string PlaceText(std::int64_t frame, std::size_t secondWidth) {
 
 // Columns as wide as their widest entry, so that every label starts in the
 // same column; a mark without a label ends its line without spaces.
-void PrintMarksAsText(const std::vector<scene::TimingMark> &marks, const MarkCounts &counts) {
+void PrintMarksAsText(const scene::MarkIndex &index) {
+    const std::vector<scene::TimingMark> &marks = index.Marks();
     std::size_t timeWidth = 0;
     std::size_t frameWidth = 0;
     std::size_t secondWidth = 1;
@@ -102,14 +92,14 @@ void PrintMarksAsText(const std::vector<scene::TimingMark> &marks, const MarkCou
             std::cout << std::string(placeWidth - place.size() + 2, ' ') << mark.label;
         std::cout << '\n';
     }
-    std::cout << Count(counts.marks, "timing mark") << ", " << counts.outside << " outside the seconds of a scene, "
-              << Count(counts.framesMarked, "frame") << " marked\n";
+    std::cout << Count(int(marks.size()), "timing mark") << ", " << index.OutsideCount()
+              << " outside the seconds of a scene, " << Count(int(index.Frames().size()), "frame") << " marked\n";
 }
 
-void PrintMarksAsJson(const std::vector<scene::TimingMark> &marks, const MarkCounts &counts) {
+void PrintMarksAsJson(const scene::MarkIndex &index) {
     nlohmann::ordered_json out;
     out["marks"] = nlohmann::ordered_json::array();
-    for (const scene::TimingMark &mark : marks) {
+    for (const scene::TimingMark &mark : index.Marks()) {
         const bool inside = scene::IsFrameOfASecond(mark.frame);
         out["marks"].push_back(
             {{"time", mark.time},
@@ -118,8 +108,9 @@ void PrintMarksAsJson(const std::vector<scene::TimingMark> &marks, const MarkCou
              {"slot", inside ? nlohmann::ordered_json(scene::SlotOf(int(mark.frame))) : nlohmann::ordered_json()},
              {"label", mark.label}});
     }
-    out["counts"] = {
-        {"timing_marks", counts.marks}, {"outside", counts.outside}, {"frames_marked", counts.framesMarked}};
+    out["counts"] = {{"timing_marks", index.Marks().size()},
+                     {"outside", index.OutsideCount()},
+                     {"frames_marked", index.Frames().size()}};
     // A label file need not be UTF-8; JSON must be, so such bytes show as U+FFFD.
     std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
@@ -137,11 +128,11 @@ int ListMarks(const MarksOptions &options) {
     // keep the order of the file.
     std::stable_sort(marks.begin(), marks.end(),
                      [](const scene::TimingMark &a, const scene::TimingMark &b) { return a.frame < b.frame; });
-    const MarkCounts counts = CountMarks(marks);
+    const scene::MarkIndex index(std::move(marks));
     if (options.json)
-        PrintMarksAsJson(marks, counts);
+        PrintMarksAsJson(index);
     else
-        PrintMarksAsText(marks, counts);
+        PrintMarksAsText(index);
     return 0;
 }
 
@@ -170,7 +161,8 @@ int Pulse(const PulseOptions &options) {
     settings.lastSecond = last;
     if (options.labels == StandardStream && options.file == StandardStream)
         throw ToolError{"only one of the scene and the label file can come from standard input"};
-    const std::vector<int> marked = scene::MarkedFrames(ReadMarks(options.labels, shift));
+    const scene::MarkIndex index(ReadMarks(options.labels, shift));
+    const std::vector<int> &marked = index.Frames();
     const int status =
         EditScene(options, [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
     // The output is written all the same, so that a script's next step finds
@@ -189,8 +181,8 @@ void AddMarks(CLI::App &app, Command &chosen) {
     CLI::App *marks =
         AddCommand(app, "marks", "Lists the timing marks of a label file in time order, with their frames",
                    "scenetool marks labels.txt --shift -15");
-    AddNotes(*marks, "A mark falls on frame = time x 30, rounded half away from zero, + 1; frame 30 x S + K - 1 is "
-                     "second S, slot K.\nMarks outside seconds 1 to 1455 are listed as outside; no command uses them.");
+    AddNotes(*marks, std::string(scene::FrameRule) +
+                         "\nMarks outside seconds 1 to 1455 are listed as outside; no command uses them.");
     marks->add_option("LABELS", options->labels, "label file, a mark a line: start [end [label]]; at most 32 MiB")
         ->required();
     marks->add_option("--shift", options->shift, "frames to move every mark by, -43690 to 43690 (default 0)");

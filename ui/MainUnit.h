@@ -4,7 +4,7 @@
 #include "FrameBuffer.h"
 #include "SceneHistory.h"
 #include "SecondClipboard.h"
-#include "TimingMarks.h"
+#include "MarkIndex.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -149,8 +149,9 @@ public:
     SecondClipboard Clipboard = SystemClipboard();
 
     // Timing marks imported from an audio editor's labels, in the file's
-    // order. They belong to the music: no step of the history, never saved.
-    std::vector<scene::TimingMark> TimingMarks;
+    // order, and indexed. They belong to the music: no step of the history,
+    // never saved.
+    scene::MarkIndex TimingMarks;
     // Replaces the marks in use and shows them.
     void UseTimingMarks(std::vector<scene::TimingMark> marks);
 
@@ -207,11 +208,7 @@ private:
     std::array<std::array<SpotPanel *, scene::SlotsPerSecond>, scene::OutputCount> spots_{};
     std::array<ClickableLabel *, scene::SlotsPerSecond> timeLabels_{};
     std::array<BevelPanel *, scene::SlotsPerSecond> timeMarks_{};
-    // The frames of seconds that hold a timing mark, once each, in order,
-    // and the label of each (empty for none); and the dialog to import them,
-    // made at its first use.
-    std::vector<int> markedFrames_;
-    std::vector<std::string> markedFrameLabels_;
+    // The dialog to import timing marks, made at its first use.
     std::unique_ptr<RememberingFileDialog> labelDialog_;
     bool shown_ = false;
     SpotGrid *grid_ = nullptr;

@@ -1,5 +1,7 @@
 #include "TimingMarks.h"
 
+#include "MarkIndex.h"
+
 #include "PatternedScene.h"
 
 #include <gtest/gtest.h>
@@ -296,15 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Marks and seconds
 
-TEST(MarkedFramesTest, FramesOfSecondsOnceEachInOrder) {
-    std::vector<TimingMark> marks;
-    for (const std::int64_t frame : {40, 31, 29, LastFrameInASecond + 1, 31, 30, LastFrameInASecond, -5, 0, 1})
-        marks.push_back({"t", frame, ""});
-    EXPECT_EQ(MarkedFrames(marks), (std::vector<int>{30, 31, 40, LastFrameInASecond}));
-    EXPECT_TRUE(MarkedFrames({}).empty());
-}
-
-TEST(MarkedFramesTest, IsFrameOfASecondAtBothEdges) {
+TEST(IsFrameOfASecondTest, AtBothEdges) {
     EXPECT_FALSE(IsFrameOfASecond(-1));
     EXPECT_FALSE(IsFrameOfASecond(0));
     EXPECT_FALSE(IsFrameOfASecond(S(1, 1) - 1));
@@ -320,11 +314,9 @@ TEST(ShiftTimingMarksTest, MovesTheFramesAloneIntoAndOutOfTheSeconds) {
     ShiftTimingMarks(marks, 45);
     EXPECT_EQ(Fields(marks), (std::vector<MarkFields>{
                                  {"0", 46, "count-in"}, {"1", 76, "Verse"}, {"1455.94", LastFrameInASecond + 45, ""}}));
-    EXPECT_EQ(MarkedFrames(marks), (std::vector<int>{46, 76}));
     ShiftTimingMarks(marks, -75);
     EXPECT_EQ(Fields(marks), (std::vector<MarkFields>{
                                  {"0", -29, "count-in"}, {"1", 1, "Verse"}, {"1455.94", LastFrameInASecond - 30, ""}}));
-    EXPECT_EQ(MarkedFrames(marks), (std::vector<int>{LastFrameInASecond - 30}));
     ShiftTimingMarks(marks, 0);
     EXPECT_EQ(marks[1].frame, 1);
 }
@@ -488,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PulseAtMarksTest, MarksOnOneFrameCountAsOne) {
     const auto marks = ParseTimingMarks("1.0\n1.01\n0.99\n2\n3\n", Name);
     FrameBuffer scene;
-    PulseAtMarks(scene, MarkedFrames(marks), Settings({1}, 1, 127, 2));
+    PulseAtMarks(scene, MarkIndex(marks).Frames(), Settings({1}, 1, 127, 2));
     FrameBuffer expected;
     expected.SetSwitch(S(1, 2), 1, true);
     expected.SetSwitch(S(3, 2), 1, true);

@@ -119,7 +119,7 @@ private slots:
     void importShowsMarksOnTheRulerAndInTheOverview() {
         const QString shown = Import(Write(QStringLiteral("song.txt"), Labels));
         QCOMPARE(shown, QStringLiteral("5 timing marks read; 1 lies outside the seconds of a scene and is not used."));
-        QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
         QCOMPARE(MarkedSlots(), QStringLiteral("2"));
         QCOMPARE(RulerLabel(2)->accessibleDescription(), QStringLiteral("Timing mark"));
         QCOMPARE(RulerLabel(3)->accessibleDescription(), QString());
@@ -299,30 +299,30 @@ private slots:
         Import(Write(QStringLiteral("song.txt"), Labels));
         const QString shown = Import(Write(QStringLiteral("marks.txt"), "1.0\nabc\n"));
         QCOMPARE(shown, QStringLiteral("marks.txt, line 2: not a timing mark: 'abc'"));
-        QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
         QCOMPARE(MarkedSlots(), QStringLiteral("2"));
         QCOMPARE(Import(Write(QStringLiteral("empty.txt"), "\n\\ only a frequency line\n")),
                  QStringLiteral("No timing marks in empty.txt."));
-        QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
         // A pipe is refused as Load refuses it, instead of holding the window
         // until something writes to it.
         const QString pipe = folder->filePath(QStringLiteral("pipe.txt"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QCOMPARE(Import(pipe), QStringLiteral("File access denied."));
-        QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
         // UTF-16 is named as such, and no message stops at a zero byte.
         QCOMPARE(Import(Write(QStringLiteral("wide.txt"), QByteArray("\xFF\xFE" "1\0\n\0", 6))),
                  QStringLiteral("wide.txt is UTF-16 text; save it as UTF-8."));
         QCOMPARE(Import(Write(QStringLiteral("zero.txt"), QByteArray("1\0x\tEnd\n", 8))),
                  QStringLiteral("zero.txt, line 1: not a timing mark: '1\\0x\tEnd'"));
-        QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
     }
 
     // Old Mac editors end lines with a lone CR: each is a line, as with LF.
     void everyKindOfLineEndEndsAMark() {
         QCOMPARE(Import(Write(QStringLiteral("mac.txt"), "1.0\t1.0\ta\r2.0\t2.0\tb\r3.0\r\n")), QString());
-        QCOMPARE(form->TimingMarks.size(), std::size_t(3));
-        QCOMPARE(form->TimingMarks[1].label, std::string("b"));
+        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(3));
+        QCOMPARE(form->TimingMarks.Marks()[1].label, std::string("b"));
         QCOMPARE(MarkedSlots(), QStringLiteral("2"));
     }
 
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(MarkedSlots(), QStringLiteral("2"));
         MenuItem("N2")->trigger();
         QCOMPARE(MarkedSlots(), QStringLiteral("2"));
-        QCOMPARE(form->TimingMarks.size(), std::size_t(5));
+        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
 
         uitest::WhenModal<SecondDialog>([](SecondDialog *dialog) {
             QCOMPARE(dialog->SecondBox->value(), 0);
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(MenuItem("Undo1")->text(), undo);
         MenuItem("ClearTimingMarks1")->trigger();
         QCOMPARE(MarkedSlots(), QString());
-        QVERIFY(form->TimingMarks.empty());
+        QVERIFY(form->TimingMarks.Marks().empty());
         QVERIFY(!MenuItem("ClearTimingMarks1")->isEnabled());
         QVERIFY(!MenuItem("NextTimingMark1")->isEnabled());
         QCOMPARE(MenuItem("Undo1")->text(), undo);
