@@ -296,7 +296,7 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
     rowPanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, SpotHeight + 2);
     int x = 1;
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        auto *spot = new SpotPanel(rowPanel);
+        auto *spot = new SpotPanel(rowPanel, row, slot);
         spots_[row - 1][slot - 1] = spot;
         Register(spot, SpotName(row, slot));
         spot->setGeometry(x, 1, SpotWidth, SpotHeight);
@@ -382,7 +382,7 @@ EditSteps::SecondFrames TMainForm::StoredSpots() const {
 }
 
 void TMainForm::TimeLabelClick(QObject *sender) {
-    const int slot = sender->objectName().mid(9, 2).toInt();
+    const int slot = int(std::find(timeLabels_.begin(), timeLabels_.end(), sender) - timeLabels_.begin()) + 1;
     // Store first: the refresh below would otherwise drop the visible edits.
     PopulateBuffer();
     // Marking clears the mark wherever it was, so the whole scene may change.

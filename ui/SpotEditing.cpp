@@ -19,9 +19,8 @@
 
 void TMainForm::SpotClick(QObject *sender) {
     auto *spot = static_cast<SpotPanel *>(sender);
-    const QChar row = spot->objectName().at(3);
-    grid_->MakeCurrent(row.digitValue(), spot->objectName().mid(12).toInt());
-    if (row != QLatin1Char('3') && row != QLatin1Char('4')) {
+    grid_->MakeCurrent(spot->Row(), spot->Slot());
+    if (!spot->IsLevelSpot()) {
         spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
         RecordSecondEdit(steps::ClickStep);
         return;
@@ -29,8 +28,8 @@ void TMainForm::SpotClick(QObject *sender) {
     auto *LevelForm = new TLevelForm(this);
     // It has no title bar; a screen reader hears which spot it is for.
     LevelForm->setAccessibleName(QStringLiteral("Level of output %1, slot %2")
-                                     .arg(row)
-                                     .arg(controls::ZeroPadded(spot->objectName().mid(12).toInt(), 2)));
+                                     .arg(spot->Row())
+                                     .arg(controls::ZeroPadded(spot->Slot(), 2)));
     LevelForm->LevelTrackBar->setValue(spot->Tag());
     if (LevelForm->exec() == QDialog::Accepted)
         spot->SetTag(LevelForm->LevelTrackBar->value());
@@ -89,24 +88,19 @@ void TMainForm::SetRow(bool selected) {
     const SpotPanel *spot = SpotAt(popupPoint_);
     if (!spot)
         return;
-    const QChar digit = spot->objectName().at(3);
-    for (int row = 1; row <= scene::OutputCount; ++row) {
-        if (digit != QChar(u'0' + row))
+    const int row = spot->Row();
+    for (SpotPanel *target : spots_[row - 1]) {
+        if (!target->IsLevelSpot()) {
+            target->AssignColor(selected ? look::Blue : look::White);
             continue;
-        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-            auto *target = spots_[row - 1][slot - 1];
-            if (!scene::IsLevelOutput(row)) {
-                target->AssignColor(selected ? look::Blue : look::White);
-                continue;
-            }
-            const QString text = selected ? QStringLiteral("127") : QString();
-            target->AssignColor(selected ? look::Yellow : look::White);
-            target->SetHint(text);
-            target->AssignCaption(text);
-            target->SetTag(selected ? 127 : 0);
         }
-        OutPanel[row - 1]->update();
+        const QString text = selected ? QStringLiteral("127") : QString();
+        target->AssignColor(selected ? look::Yellow : look::White);
+        target->SetHint(text);
+        target->AssignCaption(text);
+        target->SetTag(selected ? 127 : 0);
     }
+    OutPanel[row - 1]->update();
     RecordSecondEdit(selected ? steps::SelectAllStep : steps::DeselectAllStep);
 }
 

@@ -27,8 +27,8 @@ public:
     explicit AccessibleSpot(SpotPanel *spot) : QAccessibleWidget(spot, QAccessible::Cell) {}
 
     const SpotPanel *Spot() const { return static_cast<const SpotPanel *>(widget()); }
-    int Row() const { return Spot()->objectName().mid(3, 1).toInt(); }
-    int Slot() const { return Spot()->objectName().mid(12).toInt(); }
+    int Row() const { return Spot()->Row(); }
+    int Slot() const { return Spot()->Slot(); }
 
     void *interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TableCellInterface && SpotGrid::Of(Spot()))
@@ -92,7 +92,8 @@ QAccessibleInterface *AccessibleSpotFactory(const QString &className, QObject *o
 
 } // namespace
 
-SpotPanel::SpotPanel(QWidget *parent) : BevelPanel(parent, Bevel::Raised) {
+SpotPanel::SpotPanel(QWidget *parent, int row, int slot)
+    : BevelPanel(parent, Bevel::Raised), row_(row), slot_(slot), levelSpot_(scene::IsLevelOutput(row)) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(AccessibleSpotFactory);
         return true;
@@ -111,21 +112,16 @@ void SpotPanel::SetTag(int tag) {
     StateChanged();
 }
 
-bool SpotPanel::IsLevelSpot() const { return scene::IsLevelOutput(objectName().mid(3, 1).toInt()); }
-
 QString SpotPanel::AccessibleName() const {
-    // Named Out<row>TimeSpot<slot>.
-    const QString name = objectName();
-    const int row = name.mid(3, 1).toInt();
-    const QString slot = controls::ZeroPadded(name.mid(12).toInt(), 2);
+    const QString slot = controls::ZeroPadded(slot_, 2);
     QString state;
-    if (!scene::IsLevelOutput(row))
+    if (!levelSpot_)
         state = Color() == look::Blue ? QStringLiteral("on") : QStringLiteral("off");
     else if (Color() == look::Yellow)
         state = QStringLiteral("level %1").arg(Tag());
     else
         state = Color() == look::Blue ? QStringLiteral("off, dragged over") : QStringLiteral("off");
-    return QStringLiteral("Output %1, slot %2: %3").arg(row).arg(slot, state);
+    return QStringLiteral("Output %1, slot %2: %3").arg(row_).arg(slot, state);
 }
 
 void SpotPanel::StateChanged() {

@@ -10,7 +10,11 @@
 class SpotPanel final : public BevelPanel {
     Q_OBJECT
 public:
-    explicit SpotPanel(QWidget *parent);
+    // The spot of output row at slot of the visible second.
+    SpotPanel(QWidget *parent, int row, int slot);
+
+    int Row() const { return row_; }
+    int Slot() const { return slot_; }
 
     int Tag() const { return tag_; }
     void SetTag(int tag);
@@ -18,7 +22,7 @@ public:
     void SetHint(const QString &hint) { hint_ = hint; }
 
     // On output 3 or 4, where the spot holds a level.
-    bool IsLevelSpot() const;
+    bool IsLevelSpot() const { return levelSpot_; }
 
     // What a screen reader says of the spot: its output, slot and state,
     // for example "Output 3, slot 07: level 45".
@@ -40,6 +44,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    const int row_;
+    const int slot_;
+    const bool levelSpot_;
     int tag_ = 0;
     // Shown as the tool tip; kept here rather than in the widget's tool tip
     // because a step sets it on sixty spots at once.
