@@ -1,5 +1,6 @@
 #include "ClickableLabel.h"
 
+#include "AccessibleFactory.h"
 #include "FocusRing.h"
 #include "ReaderActions.h"
 
@@ -54,18 +55,11 @@ public:
     }
 };
 
-QAccessibleInterface *AccessibleClickableLabelFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("ClickableLabel") && object->isWidgetType())
-        return new AccessibleClickableLabel(static_cast<ClickableLabel *>(object));
-    return nullptr;
-}
-
-[[maybe_unused]] const bool factoryInstalled = [] {
-    QAccessible::installFactory(AccessibleClickableLabelFactory);
-    return true;
-}();
-
 } // namespace
+
+ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
+    InstallAccessibleFactory(AccessibleInterfaceOf<ClickableLabel, AccessibleClickableLabel>);
+}
 
 void ClickableLabel::mousePressEvent(QMouseEvent *event) { pressed_ = event->button() == Qt::LeftButton; }
 

@@ -8,7 +8,7 @@
 class ClickableLabel final : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    ClickableLabel(const QString &text, QWidget *parent);
 
 signals:
     void Clicked(QObject *sender);

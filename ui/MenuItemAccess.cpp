@@ -1,5 +1,6 @@
 #include "MenuItemAccess.h"
 
+#include "AccessibleFactory.h"
 #include "ReaderActions.h"
 
 #include <QAccessible>
@@ -112,10 +113,4 @@ QAccessibleInterface *MenuItemFactory(const QString &className, QObject *object)
 
 } // namespace
 
-void LetMenuItemActionsReturnFirst() {
-    static const bool installed = [] {
-        QAccessible::installFactory(MenuItemFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
+void LetMenuItemActionsReturnFirst() { InstallAccessibleFactory(MenuItemFactory); }

@@ -1,5 +1,6 @@
 #include "OverviewStrip.h"
 
+#include "AccessibleFactory.h"
 #include "FocusRing.h"
 #include "ReaderActions.h"
 #include "WindowLook.h"
@@ -112,12 +113,6 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 };
 
-QAccessibleInterface *AccessibleOverviewFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("OverviewStrip") && object->isWidgetType())
-        return new AccessibleOverview(static_cast<OverviewStrip *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 int OverviewStrip::LastSecondReached() const { return std::max(overview_.Scale().span, visibleSecond_); }
@@ -129,11 +124,7 @@ int OverviewStrip::ReachDue() const {
 }
 
 OverviewStrip::OverviewStrip(QWidget *parent) : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(AccessibleOverviewFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallAccessibleFactory(AccessibleInterfaceOf<OverviewStrip, AccessibleOverview>);
     // Opaque, it is left out when the grid above repaints the parent.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);

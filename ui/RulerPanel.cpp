@@ -1,5 +1,6 @@
 #include "RulerPanel.h"
 
+#include "AccessibleFactory.h"
 #include "ClickableLabel.h"
 #include "FocusRing.h"
 #include "WindowLook.h"
@@ -32,20 +33,10 @@ public:
     }
 };
 
-QAccessibleInterface *AccessibleRulerFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("RulerPanel") && object->isWidgetType())
-        return new AccessibleRulerPanel(static_cast<RulerPanel *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 RulerPanel::RulerPanel(QWidget *parent) : BevelPanel(parent, Bevel::Lowered, Bevel::Lowered) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(AccessibleRulerFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallAccessibleFactory(AccessibleInterfaceOf<RulerPanel, AccessibleRulerPanel>);
 }
 
 QRect RulerPanel::BarOf(int slot) { return {SlotPitch * (slot - 1) + 1, BarTop, SlotPitch - 1, BarHeight}; }

@@ -1,5 +1,6 @@
 #include "SpotGrid.h"
 
+#include "AccessibleFactory.h"
 #include "ClickableLabel.h"
 #include "SpotPanel.h"
 
@@ -97,11 +98,7 @@ QAccessibleInterface *AccessibleGridFactory(const QString &className, QObject *o
 
 SpotGrid::SpotGrid(QWidget *parent, const Spots &spots, const Labels &labels, const RowLabels &rowLabels)
     : QWidget(parent), spots_(spots), labels_(labels), rowLabels_(rowLabels) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(AccessibleGridFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallAccessibleFactory(AccessibleGridFactory);
     setObjectName(QStringLiteral("SpotGrid"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

@@ -1,5 +1,6 @@
 #include "SpotPanel.h"
 
+#include "AccessibleFactory.h"
 #include "ClickableLabel.h"
 #include "Controls.h"
 #include "FocusRing.h"
@@ -84,21 +85,11 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {QStringLiteral("Space")}; }
 };
 
-QAccessibleInterface *AccessibleSpotFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("SpotPanel") && object->isWidgetType())
-        return new AccessibleSpot(static_cast<SpotPanel *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 SpotPanel::SpotPanel(QWidget *parent, int row, int slot)
     : BevelPanel(parent, Bevel::Raised), row_(row), slot_(slot), levelSpot_(scene::IsLevelOutput(row)) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(AccessibleSpotFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallAccessibleFactory(AccessibleInterfaceOf<SpotPanel, AccessibleSpot>);
     setFocusPolicy(Qt::NoFocus);
     // The pop-up opens on release of the right button, not on Qt's context
     // menu event.
