@@ -855,6 +855,12 @@ private slots:
             QSKIP("strace is not installed");
         const QString scene = Write("never.bin", fixture);
         QProcess process;
+        // LeakSanitizer, where the tool is built with it, stops the tool's
+        // threads through ptrace at the end, which strace holds already.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString sanitizer = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", sanitizer.isEmpty() ? "detect_leaks=0" : sanitizer + ":detect_leaks=0");
+        process.setProcessEnvironment(environment);
         process.start(strace, {"-qq", "-o", "/dev/null", "-P", scene, "-e", "inject=read:error=EAGAIN",
                                qEnvironmentVariable("SCENETOOL"), "info", scene});
         if (!process.waitForFinished(20000)) {
