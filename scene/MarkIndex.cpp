@@ -47,6 +47,19 @@ std::pair<std::size_t, std::size_t> MarkIndex::PlacesOfSecond(int second) const 
     return {std::size_t(first - frames_.begin()), std::size_t(end - frames_.begin())};
 }
 
+std::size_t MarkIndex::FramesInSeconds(int firstSecond, int lastSecond) const {
+    const auto first = std::lower_bound(frames_.begin(), frames_.end(), FrameOf(firstSecond, 1));
+    const auto end = std::lower_bound(first, frames_.end(), FrameOf(lastSecond + 1, 1));
+    return std::size_t(end - first);
+}
+
+std::string NoMarksText(int firstSecond, int lastSecond) {
+    const std::string seconds = firstSecond == lastSecond ? "in second " + std::to_string(firstSecond)
+                                                          : "between seconds " + std::to_string(firstSecond) +
+                                                                " and " + std::to_string(lastSecond);
+    return "No timing marks " + seconds + "; the scene is unchanged.";
+}
+
 int MarkIndex::SecondAfter(int second) const {
     const auto next = std::upper_bound(frames_.begin(), frames_.end(), FrameOf(second, SlotsPerSecond));
     return next == frames_.end() ? 0 : SecondOf(*next);

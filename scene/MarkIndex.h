@@ -17,6 +17,10 @@ inline constexpr std::string_view FrameRule =
     "A mark falls on the frame that plays at its time: the time x 30, rounded half away from zero, + 1.\n"
     "Frame 30 x S + K - 1 is slot K of second S, from second 1 to 1455.";
 
+// What a pulse says when none of its seconds holds a mark: "No timing marks
+// between seconds 5 and 8; the scene is unchanged." ("in second 5" for one).
+std::string NoMarksText(int firstSecond, int lastSecond);
+
 // The timing marks in use, as everything that follows them reads them: the
 // frames of the seconds that hold one, each once and in order, the name each
 // is known by, the seconds that hold one, and how many lie outside the
@@ -39,6 +43,8 @@ public:
 
     // The places in Frames() of the frames of a second: [first, end).
     std::pair<std::size_t, std::size_t> PlacesOfSecond(int second) const;
+    // How many frames of these seconds hold a mark.
+    std::size_t FramesInSeconds(int firstSecond, int lastSecond) const;
     // The first second after, or the last before, this one that holds a
     // mark; 0 for none.
     int SecondAfter(int second) const;

@@ -115,15 +115,18 @@ int Compare(const WrittenTime &left, const WrittenTime &right) {
     return leftNegative ? -order : order;
 }
 
-// Cuts a label to its longest start that ends on a whole UTF-8 character.
-std::string CutLabel(std::string_view label) {
-    if (label.size() <= LongestMarkLabel)
-        return std::string(label);
-    std::size_t end = LongestMarkLabel;
-    while (end > 0 && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80)
+// The longest start of a text, of at most most bytes, that ends on a whole
+// UTF-8 character.
+std::string_view CutOnACharacter(std::string_view text, std::size_t most) {
+    if (text.size() <= most)
+        return text;
+    std::size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
-    return std::string(label.substr(0, end));
+    return text.substr(0, end);
 }
+
+std::string CutLabel(std::string_view label) { return std::string(CutOnACharacter(label, LongestMarkLabel)); }
 
 // The fields of a line: start, end (empty when absent) and label.
 struct LineFields {
@@ -170,16 +173,24 @@ LineFields Split(std::string_view line) {
     return fields;
 }
 
-// A zero byte would end the message wherever it is shown as a C string,
-// cutting off the rest of the line and its closing quote.
+// A line as a message quotes it: its start, with "..." after it where the
+// line goes on, as a scene file chosen by mistake is one line of 131,072
+// zero bytes that no message box can show; and each zero byte as \0, which
+// would otherwise end the message wherever it is shown as a C string,
+// cutting off the rest and the closing quote.
+constexpr std::size_t LongestQuotedLine = 80;
+
 std::string ShownLine(std::string_view line) {
+    const std::string_view start = CutOnACharacter(line, LongestQuotedLine);
     std::string shown;
-    shown.reserve(line.size());
-    for (const char character : line)
+    shown.reserve(start.size() + 3);
+    for (const char character : start)
         if (character == '\0')
             shown += "\\0";
         else
             shown += character;
+    if (start.size() < line.size())
+        shown += "...";
     return shown;
 }
 
@@ -187,8 +198,14 @@ std::string ShownLine(std::string_view line) {
     throw TimingMarksError(name + ", line " + std::to_string(number) + ": " + reason + ": '" + ShownLine(line) + "'");
 }
 
-bool StartsWithUtf16ByteOrderMark(std::string_view text) {
-    return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+// The encoding a byte-order mark other than UTF-8's names; empty for none.
+std::string_view WideEncodingOf(std::string_view text) {
+    using namespace std::string_view_literals;
+    if (text.starts_with("\xFF\xFE\0\0"sv) || text.starts_with("\0\0\xFE\xFF"sv))
+        return "UTF-32";
+    if (text.starts_with("\xFF\xFE"sv) || text.starts_with("\xFE\xFF"sv))
+        return "UTF-16";
+    return {};
 }
 
 // The lines of a text without their ends: LF, CRLF, or a lone CR as old Mac
@@ -234,8 +251,8 @@ bool FrameOfTime(std::string_view text, std::int64_t &frame) {
 std::vector<TimingMark> ParseTimingMarks(std::string_view text, const std::string &name) {
     if (text.size() > LargestLabelFile)
         throw TimingMarksError(name + " is larger than 32 MiB, too large for a label file.");
-    if (StartsWithUtf16ByteOrderMark(text))
-        throw TimingMarksError(name + " is UTF-16 text; save it as UTF-8.");
+    if (const std::string_view encoding = WideEncodingOf(text); !encoding.empty())
+        throw TimingMarksError(name + " is " + std::string(encoding) + " text; save it as UTF-8.");
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::vector<TimingMark> marks;

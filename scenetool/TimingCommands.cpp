@@ -29,13 +29,13 @@ constexpr int LongestShift = scene::FrameCount;
 
 int ShiftOption(const std::string &text) { return NumberOption("--shift", text, -LongestShift, LongestShift); }
 
-// The parser words its messages as sentences for the window; after
+// The scene's messages are worded as sentences for the window; after
 // "scenetool: " they read as the tool's other messages do. A message that
-// starts with the file's name keeps the name as it is.
-std::string AsToolMessage(std::string message, const std::string &name) {
+// starts with the file's name, if one is given, keeps the name as it is.
+std::string AsToolMessage(std::string message, const std::string &name = {}) {
     if (!message.empty() && message.back() == '.')
         message.pop_back();
-    if (!message.empty() && !message.starts_with(name))
+    if (!message.empty() && (name.empty() || !message.starts_with(name)))
         message.front() = char(std::tolower(static_cast<unsigned char>(message.front())));
     return message;
 }
@@ -167,12 +167,8 @@ int Pulse(const PulseOptions &options) {
         EditScene(options, [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
     // The output is written all the same, so that a script's next step finds
     // it, but a shift or a range that missed every mark should not pass unseen.
-    const auto firstMark = std::lower_bound(marked.begin(), marked.end(), scene::FrameOf(first, 1));
-    if (firstMark == marked.end() || *firstMark > scene::FrameOf(last, scene::SlotsPerSecond))
-        std::cerr << "scenetool: no timing marks "
-                  << (first == last ? "in second " + std::to_string(first)
-                                    : "between seconds " + std::to_string(first) + " and " + std::to_string(last))
-                  << "; the scene is unchanged\n";
+    if (index.FramesInSeconds(first, last) == 0)
+        std::cerr << "scenetool: " << AsToolMessage(scene::NoMarksText(first, last)) << '\n';
     return status;
 }
 

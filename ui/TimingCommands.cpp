@@ -90,9 +90,18 @@ void TMainForm::PulseAtTimingMarks1Click() {
     PopulateBuffer();
     const scene::SecondSpan selected = Selection();
     const scene::SecondSpan seconds = selected.Count() > 1 ? selected : scene::SecondSpan{1, scene::LastSecond};
-    if (const auto settings = PulseDialog::Ask(this, seconds.first, seconds.last))
-        EditScene(steps::PulseStep,
-                  [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, TimingMarks.Frames(), *settings); });
+    const auto settings = PulseDialog::Ask(this, seconds.first, seconds.last);
+    if (!settings)
+        return;
+    if (TimingMarks.FramesInSeconds(settings->firstSecond, settings->lastSecond) == 0) {
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(),
+                        QString::fromStdString(scene::NoMarksText(settings->firstSecond, settings->lastSecond)),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    EditScene(steps::PulseStep,
+              [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, TimingMarks.Frames(), *settings); });
 }
 
 void TMainForm::ShiftTimingMarks1Click() {

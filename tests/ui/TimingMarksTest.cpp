@@ -295,6 +295,29 @@ private slots:
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo"));
     }
 
+    // Seconds that hold no mark pulse nothing, and the window says so
+    // rather than closing the dialog without a word.
+    void pulseBetweenSecondsWithoutMarksSaysSo() {
+        Import(Write(QStringLiteral("song.txt"), Labels));
+        const scene::FrameBuffer before = Stored();
+        uitest::WhenModal<PulseDialog>([](PulseDialog *dialog) {
+            dialog->FromSecondBox->setValue(5);
+            dialog->ToSecondBox->setValue(8);
+            dialog->accept();
+        });
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            uitest::WhenModal<QMessageBox>([&shown](QMessageBox *box) {
+                shown = box->text();
+                box->accept();
+            });
+        });
+        Key(Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(shown, QStringLiteral("No timing marks between seconds 5 and 8; the scene is unchanged."));
+        QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo"));
+        QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(before));
+    }
+
     void aBadFileIsRefusedAndTheMarksStay() {
         Import(Write(QStringLiteral("song.txt"), Labels));
         const QString shown = Import(Write(QStringLiteral("marks.txt"), "1.0\nabc\n"));
@@ -310,11 +333,14 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QCOMPARE(Import(pipe), QStringLiteral("File access denied."));
         QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
-        // UTF-16 is named as such, and no message stops at a zero byte.
+        // UTF-16 is named as such, no message stops at a zero byte, and a
+        // scene file chosen by mistake is quoted by its start.
         QCOMPARE(Import(Write(QStringLiteral("wide.txt"), QByteArray("\xFF\xFE" "1\0\n\0", 6))),
                  QStringLiteral("wide.txt is UTF-16 text; save it as UTF-8."));
         QCOMPARE(Import(Write(QStringLiteral("zero.txt"), QByteArray("1\0x\tEnd\n", 8))),
                  QStringLiteral("zero.txt, line 1: not a timing mark: '1\\0x\tEnd'"));
+        QCOMPARE(Import(Write(QStringLiteral("scene.bin"), QByteArray(131072, '\0'))),
+                 QStringLiteral("scene.bin, line 1: not a timing mark: '%1...'").arg(QStringLiteral("\\0").repeated(80)));
         QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
     }
 
