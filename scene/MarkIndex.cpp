@@ -55,8 +55,8 @@ std::size_t MarkIndex::FramesInSeconds(int firstSecond, int lastSecond) const {
 
 std::string NoMarksText(int firstSecond, int lastSecond) {
     const std::string seconds = firstSecond == lastSecond ? "in second " + std::to_string(firstSecond)
-                                                          : "between seconds " + std::to_string(firstSecond) +
-                                                                " and " + std::to_string(lastSecond);
+                                                          : "between seconds " + std::to_string(firstSecond) + " and " +
+                                                                std::to_string(lastSecond);
     return "No timing marks " + seconds + "; the scene is unchanged.";
 }
 

@@ -2,9 +2,9 @@
 
 #include "EditSteps.h"
 #include "FrameBuffer.h"
+#include "MarkIndex.h"
 #include "SceneHistory.h"
 #include "SecondClipboard.h"
-#include "MarkIndex.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -31,9 +31,9 @@ PulseDialog::PulseDialog(QWidget *parent, int firstSecond, int lastSecond)
     OutputsEdit->setToolTip(outputsHint);
     OutputsEdit->setAccessibleName(QStringLiteral("Outputs"));
     OutputsEdit->setAccessibleDescription(outputsHint);
-    OutputsHint =
-        new QLabel(QStringLiteral("Outputs are numbers from 1 to %1, each once, separated by commas.").arg(scene::OutputCount),
-                   this);
+    OutputsHint = new QLabel(
+        QStringLiteral("Outputs are numbers from 1 to %1, each once, separated by commas.").arg(scene::OutputCount),
+        this);
     OutputsHint->setObjectName(QStringLiteral("OutputsHint"));
     OutputsHint->hide();
     connect(OutputsEdit, &QLineEdit::textEdited, this, [this] { ShowOutputsHint(false); });

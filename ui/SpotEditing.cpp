@@ -27,9 +27,8 @@ void TMainForm::SpotClick(QObject *sender) {
     }
     auto *LevelForm = new TLevelForm(this);
     // It has no title bar; a screen reader hears which spot it is for.
-    LevelForm->setAccessibleName(QStringLiteral("Level of output %1, slot %2")
-                                     .arg(spot->Row())
-                                     .arg(controls::ZeroPadded(spot->Slot(), 2)));
+    LevelForm->setAccessibleName(
+        QStringLiteral("Level of output %1, slot %2").arg(spot->Row()).arg(controls::ZeroPadded(spot->Slot(), 2)));
     LevelForm->LevelTrackBar->setValue(spot->Tag());
     if (LevelForm->exec() == QDialog::Accepted)
         spot->SetTag(LevelForm->LevelTrackBar->value());

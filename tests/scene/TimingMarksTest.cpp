@@ -218,22 +218,36 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LoneCrLinesCounted", "1\r\r\nabc\r2\r", "marks.txt, line 3: not a timing mark: 'abc'"},
         RefusedCase{"ZeroBytesShownAsBackslashZero", std::string("1\0x\t2\n", 6),
                     "marks.txt, line 1: not a timing mark: '1\\0x\t2'"},
-        RefusedCase{"Utf16LittleEndian", std::string("\xFF\xFE" "1\0\n\0", 6),
+        RefusedCase{"Utf16LittleEndian",
+                    std::string("\xFF\xFE"
+                                "1\0\n\0",
+                                6),
                     "marks.txt is UTF-16 text; save it as UTF-8."},
-        RefusedCase{"Utf16BigEndian", std::string("\xFE\xFF\0" "1\0\n", 6),
+        RefusedCase{"Utf16BigEndian",
+                    std::string("\xFE\xFF\0"
+                                "1\0\n",
+                                6),
                     "marks.txt is UTF-16 text; save it as UTF-8."},
-        RefusedCase{"Utf32LittleEndian", std::string("\xFF\xFE\0\0" "1\0\0\0", 8),
+        RefusedCase{"Utf32LittleEndian",
+                    std::string("\xFF\xFE\0\0"
+                                "1\0\0\0",
+                                8),
                     "marks.txt is UTF-32 text; save it as UTF-8."},
-        RefusedCase{"Utf32BigEndian", std::string("\0\0\xFE\xFF\0\0\0" "1", 8),
+        RefusedCase{"Utf32BigEndian",
+                    std::string("\0\0\xFE\xFF\0\0\0"
+                                "1",
+                                8),
                     "marks.txt is UTF-32 text; save it as UTF-8."},
         // A scene file chosen by mistake is one line of zero bytes.
         RefusedCase{"LongLineQuotedByItsStart", std::string(131072, '\0'),
-                    "marks.txt, line 1: not a timing mark: '" + [] {
-                        std::string zeros;
-                        for (int zero = 0; zero < 80; ++zero)
-                            zeros += "\\0";
-                        return zeros;
-                    }() + "...'"},
+                    "marks.txt, line 1: not a timing mark: '" +
+                        [] {
+                            std::string zeros;
+                            for (int zero = 0; zero < 80; ++zero)
+                                zeros += "\\0";
+                            return zeros;
+                        }() +
+                        "...'"},
         RefusedCase{"LongLineCutOnAWholeCharacter", "1\n" + std::string(79, 'x') + "\xC3\xA9" + "yz\n",
                     "marks.txt, line 2: not a timing mark: '" + std::string(79, 'x') + "...'"},
         RefusedCase{"LineOfEightyBytesQuotedWhole", std::string(80, 'x') + "\n",

@@ -1443,9 +1443,17 @@ private slots:
             << QByteArray("\\\t440.0\t880.0\n2.0\t1.5\tBack\n")
             << QString("FILE, line 2: the end is before the start: '2.0\t1.5\tBack'");
         QTest::newRow("UTF-16 with its byte order mark, little-endian")
-            << QByteArray("\xFF\xFE" "1\0.\0" "0\0\n\0", 10) << QString("FILE is UTF-16 text; save it as UTF-8");
+            << QByteArray("\xFF\xFE"
+                          "1\0.\0"
+                          "0\0\n\0",
+                          10)
+            << QString("FILE is UTF-16 text; save it as UTF-8");
         QTest::newRow("UTF-16 with its byte order mark, big-endian")
-            << QByteArray("\xFE\xFF\0" "1\0.\0" "0\0\n", 10) << QString("FILE is UTF-16 text; save it as UTF-8");
+            << QByteArray("\xFE\xFF\0"
+                          "1\0.\0"
+                          "0\0\n",
+                          10)
+            << QString("FILE is UTF-16 text; save it as UTF-8");
         QTest::newRow("a zero byte in a line, shown whole")
             << QByteArray("1.0\n2\0.0\tEnd\n", 14) << QString("FILE, line 2: not a timing mark: '2\\0.0\tEnd'");
         QTest::newRow("nothing") << QByteArray() << QString("no timing marks in FILE");
@@ -1490,8 +1498,8 @@ private slots:
     void pulseWithoutMarksInItsSecondsSaysSo_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("seconds between marks") << QStringList{"--seconds", "5-8"}
-                                               << QByteArray("between seconds 5 and 8");
+        QTest::newRow("seconds between marks")
+            << QStringList{"--seconds", "5-8"} << QByteArray("between seconds 5 and 8");
         QTest::newRow("one second") << QStringList{"--seconds", "5"} << QByteArray("in second 5");
         QTest::newRow("the default seconds, every mark shifted out of them")
             << QStringList{"--shift=-43690"} << QByteArray("between seconds 1 and 1455");
@@ -1503,8 +1511,8 @@ private slots:
         const QString labels = Write("pulse-labels.txt", PulseLabels);
         const QString target = folder.filePath("unchanged.bin");
         QFile::remove(target);
-        const Run run =
-            Scenetool(QStringList{"pulse", source, "--marks", labels, "--outputs", "1"} + options + QStringList{"-o", target});
+        const Run run = Scenetool(QStringList{"pulse", source, "--marks", labels, "--outputs", "1"} + options +
+                                  QStringList{"-o", target});
         QCOMPARE(run.error, "scenetool: no timing marks " + message + "; the scene is unchanged\n");
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.isEmpty());

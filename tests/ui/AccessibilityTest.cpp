@@ -67,8 +67,9 @@ private slots:
         QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("File1"))),
                  (QStringList{"Load...", "Save", "Save As...", "New", "Exit"}));
         QCOMPARE(ChildNames(form->findChild<QMenu *>(QStringLiteral("Edit1"))),
-                 (QStringList{"Undo", "Redo", "Cut Second", "Copy Second", "Paste Second", "Paste Repeatedly...", "Clear Second",
-                              "Insert Second", "Delete Second", "Fade...", "Go to Second...", "Select Seconds..."}));
+                 (QStringList{"Undo", "Redo", "Cut Second", "Copy Second", "Paste Second", "Paste Repeatedly...",
+                              "Clear Second", "Insert Second", "Delete Second", "Fade...", "Go to Second...",
+                              "Select Seconds..."}));
         QCOMPARE(ChildNames(form->PopupMenu1), (QStringList{"Select All", "Deselect All"}));
         QCOMPARE(NameOf(form->StatusBar1Panel), QStringLiteral("Current file: none"));
     }

@@ -279,8 +279,9 @@ private slots:
                 list << MenuItem(name)->text();
             return list.join(QStringLiteral(" | "));
         };
-        QCOMPARE(texts(), QStringLiteral("Cut Sec&ond | &Copy Second | &Paste Second | C&lear Second | &Insert Second | "
-                                         "&Delete Second"));
+        QCOMPARE(texts(),
+                 QStringLiteral("Cut Sec&ond | &Copy Second | &Paste Second | C&lear Second | &Insert Second | "
+                                "&Delete Second"));
         QCOMPARE(MenuItem("CutSecond1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
         SelectSeconds(5, 12);
         QCOMPARE(texts(), QStringLiteral("Cut Sec&onds 5-12 | &Copy Seconds 5-12 | &Paste Seconds 5-12 | "
@@ -288,8 +289,9 @@ private slots:
         QCOMPARE(MenuItem("SelectSeconds1")->text(), QStringLiteral("Select &Seconds..."));
         QCOMPARE(MenuItem("SelectSeconds1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
         Key(Qt::Key_PageDown);
-        QCOMPARE(texts(), QStringLiteral("Cut Sec&ond | &Copy Second | &Paste Second | C&lear Second | &Insert Second | "
-                                         "&Delete Second"));
+        QCOMPARE(texts(),
+                 QStringLiteral("Cut Sec&ond | &Copy Second | &Paste Second | C&lear Second | &Insert Second | "
+                                "&Delete Second"));
         // Paste Repeatedly fills after the first selected second.
         SelectSeconds(1455, 1455);
         QVERIFY(!MenuItem("PasteRepeatedly1")->isEnabled());

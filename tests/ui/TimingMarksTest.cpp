@@ -335,12 +335,15 @@ private slots:
         QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
         // UTF-16 is named as such, no message stops at a zero byte, and a
         // scene file chosen by mistake is quoted by its start.
-        QCOMPARE(Import(Write(QStringLiteral("wide.txt"), QByteArray("\xFF\xFE" "1\0\n\0", 6))),
+        QCOMPARE(Import(Write(QStringLiteral("wide.txt"), QByteArray("\xFF\xFE"
+                                                                     "1\0\n\0",
+                                                                     6))),
                  QStringLiteral("wide.txt is UTF-16 text; save it as UTF-8."));
         QCOMPARE(Import(Write(QStringLiteral("zero.txt"), QByteArray("1\0x\tEnd\n", 8))),
                  QStringLiteral("zero.txt, line 1: not a timing mark: '1\\0x\tEnd'"));
-        QCOMPARE(Import(Write(QStringLiteral("scene.bin"), QByteArray(131072, '\0'))),
-                 QStringLiteral("scene.bin, line 1: not a timing mark: '%1...'").arg(QStringLiteral("\\0").repeated(80)));
+        QCOMPARE(
+            Import(Write(QStringLiteral("scene.bin"), QByteArray(131072, '\0'))),
+            QStringLiteral("scene.bin, line 1: not a timing mark: '%1...'").arg(QStringLiteral("\\0").repeated(80)));
         QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(5));
     }
 
