@@ -1293,10 +1293,21 @@ private:
             fields[3] = starting.first;
             fields[4] = starting.last;
         }
+        // Seconds without a marked frame change nothing, and the window says so.
+        const bool marksInSeconds =
+            std::lower_bound(model.markedFrames.begin(), model.markedFrames.end(), scene::FrameOf(fields[3], 1)) !=
+            std::upper_bound(model.markedFrames.begin(), model.markedFrames.end(),
+                             scene::FrameOf(fields[4], scene::SlotsPerSecond));
         bool answered = false;
+        QString told;
         Seconds opened;
         uitest::WhenModal<PulseDialog>([&](PulseDialog *dialog) {
             answered = true;
+            if (!cancel && !marksInSeconds)
+                uitest::WhenModal<QMessageBox>([&told](QMessageBox *box) {
+                    told = box->text();
+                    box->accept();
+                });
             opened = {dialog->FromSecondBox->value(), dialog->ToSecondBox->value()};
             dialog->OutputsEdit->selectAll();
             QTest::keyClicks(dialog->OutputsEdit, listed.join(QStringLiteral(", ")));
@@ -1319,6 +1330,16 @@ private:
         model.Store();
         if (cancel)
             return;
+        if (!marksInSeconds) {
+            const QString expected =
+                fields[3] == fields[4]
+                    ? QStringLiteral("No timing marks in second %1; the scene is unchanged.").arg(fields[3])
+                    : QStringLiteral("No timing marks between seconds %1 and %2; the scene is unchanged.")
+                          .arg(fields[3])
+                          .arg(fields[4]);
+            QVERIFY2(told == expected, qPrintable(Where() + ": told '" + told + "'"));
+            return;
+        }
         model.EditSeconds(QStringLiteral("Pulse at Timing Marks"),
                           [&] { model.Pulse(outputs, fields[0], fields[1], fields[2], fields[3], fields[4]); });
     }

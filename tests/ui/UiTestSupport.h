@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+
 // Drives widgets the way a user's mouse and keyboard do: through the
 // top-level window, so that Qt's own grabbing and click routing apply.
 namespace uitest {
@@ -127,7 +129,9 @@ inline QStringList CaptionsThatDoNotFit(QWidget *window) {
 // that never opens, or stays open, fails the test instead of hanging it.
 template <typename Dialog, typename Action> void WhenModal(Action action) {
     auto *poll = new QTimer(qApp);
-    auto *clock = new QElapsedTimer;
+    // Held by the poll's connection, so that a dialog that never came (a
+    // test may end before the poll gives up) leaves nothing behind.
+    const auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, action] {
@@ -139,7 +143,6 @@ template <typename Dialog, typename Action> void WhenModal(Action action) {
             return;
         poll->stop();
         poll->deleteLater();
-        delete clock;
         if (!ready)
             return;
         action(dialog);
