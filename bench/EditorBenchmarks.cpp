@@ -144,10 +144,29 @@ void OverviewAfterClick() {
     QCoreApplication::sendPostedEvents(form, QEvent::UpdateRequest);
 }
 
+// As in a long session: a history at its byte bound, full of steps of the
+// kind measured, so that each new step takes the memory of the oldest, one of
+// its own size. Until then each step's memory is new to the process, and
+// every 4 KiB of it costs a page fault; and a step that drops a larger one of
+// another kind leaves room for the next to grow the history instead. The
+// count of steps follows from stepBytes, about what each holds, so that it
+// is the same in every run: a row whose steps alternate then leaves the
+// window in the same state for its floor.
+void FillHistoryWith(void (*step)(), std::size_t stepBytes) {
+    for (std::size_t held = 0; held < scene::SceneHistory::DefaultMaxBytes + 8 * stepBytes; held += stepBytes)
+        step();
+}
+
 void NewWithHistory() {
     form->Buffer = FullScene();
     form->N2Click();
     GridRepaint();
+}
+
+void NewWithHistoryAtItsBound() {
+    static const bool filled = (FillHistoryWith(NewWithHistory, scene::BufferBytes), true);
+    benchmark::DoNotOptimize(filled);
+    NewWithHistory();
 }
 
 // What New does to the window when nothing is recorded.
@@ -189,16 +208,12 @@ void InsertOrDelete() {
     GridRepaint();
 }
 
-// As in a long session: a full scene, and a history at its byte bound, whose
-// oldest steps give their memory to the new ones. Until then each step's
-// memory is new to the process, and every 4 KiB of it costs a page fault.
+// A full scene, and a history at its byte bound (see FillHistoryWith).
 void FillSceneAndHistory() {
     form->Buffer = FullScene();
     form->CurrentSecond = form->SelectionAnchor = 1;
     form->PopulateFrames();
-    const std::size_t stepBytes = 2 * scene::BufferBytes;
-    for (std::size_t held = 0; held < scene::SceneHistory::DefaultMaxBytes + 8 * stepBytes; held += stepBytes)
-        InsertOrDelete();
+    FillHistoryWith(InsertOrDelete, 2 * scene::BufferBytes);
 }
 
 void InsertOrDeleteFirstSecond() {
@@ -316,6 +331,15 @@ void PulseAtTenThousandMarks() {
     form->EditScene("Pulse at Timing Marks",
                     [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
     GridRepaint();
+}
+
+// Its 30,000 runs of one byte a side, each with its gap and header.
+constexpr std::size_t PulseStepBytes = 30'000 * 4;
+
+void PulseWithHistoryAtItsBound() {
+    static const bool filled = (FillHistoryWith(PulseAtTenThousandMarks, PulseStepBytes), true);
+    benchmark::DoNotOptimize(filled);
+    PulseAtTenThousandMarks();
 }
 
 void StepWithMarksAndRepaint() {
@@ -478,7 +502,7 @@ int main(int argc, char *argv[]) {
         {"step + repaint", "one repaint", StepAndRepaint, Repaint, 1.2},
         // The three below each include a grid repaint on both sides.
         {"click with its step", "click, no history", ClickWithHistory, ClickWithoutHistory, 1.2},
-        {"New of a full scene, step", "New, no history", NewWithHistory, NewWithoutHistory, 1.2},
+        {"New of a full scene, step", "New, no history", NewWithHistoryAtItsBound, NewWithoutHistory, 1.2},
         {"undo/redo of that New", "one grid repaint", UndoOrRedoNew, GridRepaint, 1.2},
         {"overview drawn whole", "one grid repaint", OverviewDrawnWhole, GridRepaint, 1.0},
         {"overview after a click", "one grid repaint", OverviewAfterClick, GridRepaint, 0.2},
@@ -486,7 +510,7 @@ int main(int argc, char *argv[]) {
         {"paste through 1455, step", "memmove + repaint", PasteThroughTheLastSecond, MemmoveAndGridRepaint, 1.5},
         {"fade of all seconds, step", "memmove + repaint", FadeAcrossAllSeconds, MemmoveAndGridRepaint, 1.5},
         // From here on, ten thousand timing marks are in use.
-        {"pulse at 10,000 marks, step", "memmove + repaint", PulseAtTenThousandMarks, MemmoveAndGridRepaint, 1.5},
+        {"pulse at 10,000 marks, step", "memmove + repaint", PulseWithHistoryAtItsBound, MemmoveAndGridRepaint, 1.5},
         {"step + repaint, marks shown", "one repaint", StepWithMarksAndRepaint, Repaint, 1.2},
         {"overview with 10,000 marks", "one grid repaint", OverviewWithMarksDrawnWhole, GridRepaint, 1.0},
         {"save (crash-safe, durable)", "durable replace", SaveScene, DurableReplace, 1.1},

@@ -31,17 +31,6 @@ bool FrameBuffer::SwitchOn(int frame, int output) const {
     return (Frame(frame).OutputBits & SwitchMask(output)) != 0;
 }
 
-void SetSwitch(FrameRecord &record, int output, bool on) {
-    assert(!IsLevelOutput(output));
-    auto &bits = record.OutputBits;
-    bits = static_cast<std::uint8_t>(on ? bits | SwitchMask(output) : bits & ~SwitchMask(output));
-}
-
-void SetLevel(FrameRecord &record, int output, std::uint8_t level) {
-    assert(IsLevelOutput(output));
-    (output == 3 ? record.Out3Level : record.Out4Level) = level;
-}
-
 void FrameBuffer::SetSwitch(int frame, int output, bool on) { scene::SetSwitch(Frame(frame), output, on); }
 
 std::uint8_t FrameBuffer::Level(int frame, int output) const {

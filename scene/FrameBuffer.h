@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -66,9 +67,18 @@ constexpr bool IsLevelOutput(int output) { return output == 3 || output == 4; }
 // which outputs 3 and 4 would have had, hold the end-of-scene mark instead.
 constexpr std::uint8_t SwitchMask(int output) { return static_cast<std::uint8_t>(1u << (output - 1)); }
 
-// One output of one frame record, as FrameBuffer sets it.
-void SetSwitch(FrameRecord &record, int output, bool on);
-void SetLevel(FrameRecord &record, int output, std::uint8_t level);
+// One output of one frame record, as FrameBuffer sets it. Inline: a pulse
+// on every beat sets tens of thousands of frames at once.
+inline void SetSwitch(FrameRecord &record, int output, bool on) {
+    assert(!IsLevelOutput(output));
+    auto &bits = record.OutputBits;
+    bits = static_cast<std::uint8_t>(on ? bits | SwitchMask(output) : bits & ~SwitchMask(output));
+}
+
+inline void SetLevel(FrameRecord &record, int output, std::uint8_t level) {
+    assert(IsLevelOutput(output));
+    (output == 3 ? record.Out3Level : record.Out4Level) = level;
+}
 
 // The whole scene: frames 1 to FrameCount in one contiguous block, which is
 // also the byte image of the scene script file. The block lives on the heap

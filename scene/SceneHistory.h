@@ -95,7 +95,13 @@ private:
     Step &At(std::size_t index);
     const Step &At(std::size_t index) const;
     std::uint32_t Intern(std::string_view name);
+    void ReleaseName(std::uint32_t index);
     void Release(Step &step);
+    // Gives step the packed runs; true when the oldest step gave its memory
+    // for them, as the byte bound will drop it first.
+    bool PackReusing(Step &step, std::span<const std::uint8_t> packed);
+    // What HeldBytes would be once the steps undone are dropped.
+    std::size_t HeldWithoutRedoSteps();
     void DropOldest();
     void DropRedoSteps();
 

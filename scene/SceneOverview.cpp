@@ -56,7 +56,7 @@ SceneOverview::Change SceneOverview::ShowSecond(int second, std::span<const Fram
 
 SceneOverview::Change SceneOverview::SetColumns(int columns) {
     scale_.columns = columns;
-    columns_ = SummarizeColumns(scene_, scale_);
+    columns_ = SummarizeColumns(scene_, scale_, lastSecondInUse_);
     return {{0, columns}, true};
 }
 
@@ -70,7 +70,7 @@ bool SceneOverview::Rescale() {
     if (span == scale_.span)
         return false;
     scale_.span = span;
-    columns_ = SummarizeColumns(scene_, scale_);
+    columns_ = SummarizeColumns(scene_, scale_, lastSecondInUse_);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace scene {
 
@@ -118,9 +119,10 @@ ColumnRange OverviewScale::ColumnsOfSeconds(int first, int last) const {
     return {ColumnOfFrame(FrameOf(first, 1)), ColumnOfFrame(FrameOf(last, SlotsPerSecond)) + 1};
 }
 
-OverviewColumn SummarizeColumn(const FrameBuffer &scene, const OverviewScale &scale, int column) {
-    const FrameRecord *frame = &scene.Frame(scale.FirstFrameOf(column));
-    const FrameRecord *end = frame + (scale.FirstFrameOf(column + 1) - scale.FirstFrameOf(column));
+namespace {
+
+// What a column shows of the frames from frame to end.
+OverviewColumn SummarizeFrames(const FrameRecord *frame, const FrameRecord *const end) {
     // When the span changes, every column of a whole scene is summarised
     // again inside one undo, load or edit. So sixteen frames at a time go
     // through the same operations on every byte, which the compiler turns
@@ -131,15 +133,25 @@ OverviewColumn SummarizeColumn(const FrameBuffer &scene, const OverviewScale &sc
     std::array<std::uint8_t, lanes> any{};
     std::array<std::uint8_t, lanes> highest{};
     std::array<std::uint8_t, lanes> both{}; // bit 2 where a byte has bits 2 and 3 set
-    for (; end - frame >= chunkFrames; frame += chunkFrames) {
+    const auto take = [&](const FrameRecord *chunkStart) {
         // A copy, which the sums cannot alias as they could the scene's bytes.
         std::array<std::uint8_t, lanes> chunk;
-        std::memcpy(chunk.data(), frame, lanes);
+        std::memcpy(chunk.data(), chunkStart, lanes);
         for (std::size_t lane = 0; lane < lanes; ++lane) {
             any[lane] |= chunk[lane];
             highest[lane] = std::max(highest[lane], chunk[lane]);
             both[lane] = static_cast<std::uint8_t>(both[lane] | (chunk[lane] & (chunk[lane] >> 1)));
         }
+    };
+    const FrameRecord *const begin = frame;
+    for (; end - frame >= chunkFrames; frame += chunkFrames)
+        take(frame);
+    // Taking a frame twice changes none of the three, so the frames left go
+    // in the column's last whole chunk instead of one by one, which took a
+    // third of a whole scene's time.
+    if (frame != end && end - begin >= chunkFrames) {
+        take(end - chunkFrames);
+        frame = end;
     }
     unsigned bits = 0;
     unsigned marks = 0;
@@ -160,10 +172,26 @@ OverviewColumn SummarizeColumn(const FrameBuffer &scene, const OverviewScale &sc
     return {static_cast<std::uint8_t>(bits & ~EndOfSceneBits), out3, out4, (marks & EndOfSceneFirstBit) != 0};
 }
 
-std::vector<OverviewColumn> SummarizeColumns(const FrameBuffer &scene, const OverviewScale &scale) {
+} // namespace
+
+OverviewColumn SummarizeColumn(const FrameBuffer &scene, const OverviewScale &scale, int column) {
+    const int first = scale.FirstFrameOf(column);
+    const FrameRecord *const frame = &scene.Frame(first);
+    return SummarizeFrames(frame, frame + (scale.FirstFrameOf(column + 1) - first));
+}
+
+std::vector<OverviewColumn> SummarizeColumns(const FrameBuffer &scene, const OverviewScale &scale,
+                                             int lastSecondInUse) {
     std::vector<OverviewColumn> columns(static_cast<std::size_t>(scale.columns));
-    for (int column = 0; column < scale.columns; ++column)
-        columns[std::size_t(column)] = SummarizeColumn(scene, scale, column);
+    // Each column ends where the next begins, found once; the columns after
+    // the last second in use stay empty without being read.
+    const int unused = FrameOf(std::max(lastSecondInUse, 0) + 1, 1);
+    int next = scale.FirstFrameOf(0);
+    for (int column = 0; column < scale.columns && next < unused; ++column) {
+        const int first = std::exchange(next, scale.FirstFrameOf(column + 1));
+        const FrameRecord *const frame = &scene.Frame(first);
+        columns[std::size_t(column)] = SummarizeFrames(frame, frame + (next - first));
+    }
     return columns;
 }
 

@@ -86,7 +86,10 @@ struct OverviewColumn {
 };
 
 OverviewColumn SummarizeColumn(const FrameBuffer &scene, const OverviewScale &scale, int column);
-std::vector<OverviewColumn> SummarizeColumns(const FrameBuffer &scene, const OverviewScale &scale);
+// Every column; lastSecondInUse, where the caller knows it (LastSecondInUse),
+// spares reading the empty seconds after it.
+std::vector<OverviewColumn> SummarizeColumns(const FrameBuffer &scene, const OverviewScale &scale,
+                                             int lastSecondInUse = LastSecond);
 
 // Bytes as people read them in a dump: "0c 40 00".
 std::string HexBytes(std::span<const std::uint8_t> bytes);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -139,13 +140,15 @@ void OverviewStrip::Show(const scene::FrameBuffer &scene, int visibleSecond, sce
     if (!PointerHeld())
         change.rescaled |= overview_.SetReach(wantedReach_).rescaled;
     changed += Redrawn(change);
-    // A new span redraws the whole strip, which is painted at once, in a pass
-    // of its own: painted in the same pass as the rows of the grid, it cost
-    // 140 us more than alone (offscreen), nearly all of it in Qt's flush
-    // bookkeeping (QWidgetRepaintManager::markNeedsFlush adding each painted
-    // spot to a region that then holds the strip too). Small changes wait for
-    // the next pass with the rest of the window.
-    if (change.rescaled)
+    // A new span redraws the whole strip, and a change of many seconds (a
+    // pulse on every beat, a fade over the scene) a quarter of it or more;
+    // such a change is painted at once, in a pass of its own: painted in the
+    // same pass as the rows of the grid, it cost 140 us more than alone
+    // (offscreen), nearly all of it in Qt's flush bookkeeping
+    // (QWidgetRepaintManager::markNeedsFlush adding each painted spot to a
+    // region that then holds the strip too). Small changes, a second's column
+    // or two, wait for the next pass with the rest of the window.
+    if (change.rescaled || change.columns.Count() * 4 >= overview_.Scale().columns)
         repaint(changed);
     else
         update(changed);
@@ -276,33 +279,56 @@ void OverviewStrip::DrawPicture() {
 // Writes the pixels directly: each kind of row is coloured once across the
 // columns, then copied to every device row of that kind. Whole logical
 // pixels map to whole device pixels, which keeps the picture sharp at any
-// density.
+// density. The rows are kept between calls: an undo of a New draws every
+// column within the step's time.
 void OverviewStrip::DrawColumns(scene::ColumnRange columns) {
     const qreal ratio = picture_.devicePixelRatio();
     const auto device = [ratio](int logical) { return qRound(logical * ratio); };
     const int left = device(columns.first);
-    std::array<std::vector<QRgb>, RowKinds> rows;
-    for (std::vector<QRgb> &row : rows)
-        row.resize(std::size_t(device(columns.end) - left));
+    const std::size_t width = std::size_t(device(columns.end) - left);
+    if (rowColours_.size() < RowKinds * width)
+        rowColours_.resize(RowKinds * width);
+    QRgb *const rows = rowColours_.data();
     static const Pixels pixels;
     const std::vector<scene::OverviewColumn> &summary = overview_.Columns();
     const scene::ColumnRange shaded = ShadedColumns();
-    for (int column = columns.first, from = 0; column < columns.end; ++column) {
-        const int to = device(column + 1) - left;
-        const bool selected = column >= shaded.first && column < shaded.end;
+    // Neighbouring columns mostly look alike, a whole empty or full scene
+    // entirely: their colours are found again, and the rows filled, only
+    // where a column differs from the one before.
+    struct Look {
+        scene::OverviewColumn shown;
+        bool tick = false;
+        bool timingMark = false;
+        bool selected = false;
+        bool operator==(const Look &) const = default;
+    };
+    std::optional<Look> coloured;
+    std::array<QRgb, RowKinds> colours{};
+    int runFrom = 0; // where the columns coloured alike begin
+    const auto fillRun = [&](int to) {
+        for (std::size_t kind = 0; kind < colours.size(); ++kind)
+            std::fill(rows + kind * width + std::size_t(runFrom), rows + kind * width + std::size_t(to), colours[kind]);
+        runFrom = to;
+    };
+    for (int column = columns.first; column < columns.end; ++column) {
+        const Look look{summary[std::size_t(column)], ticks_[std::size_t(column)], timingMarks_[std::size_t(column)],
+                        column >= shaded.first && column < shaded.end};
+        if (look == coloured)
+            continue;
+        fillRun(device(column) - left);
         for (int kind = 0; kind < RowKinds; ++kind) {
-            const QRgb colour = ColourOf(pixels, kind, summary[std::size_t(column)], ticks_[std::size_t(column)],
-                                         timingMarks_[std::size_t(column)]);
-            std::fill(rows[std::size_t(kind)].begin() + from, rows[std::size_t(kind)].begin() + to,
-                      selected && colour == pixels.white ? pixels.selectedWhite : colour);
+            const QRgb colour = ColourOf(pixels, kind, look.shown, look.tick, look.timingMark);
+            colours[std::size_t(kind)] = look.selected && colour == pixels.white ? pixels.selectedWhite : colour;
         }
-        from = to;
+        coloured = look;
     }
-    const std::vector<int> kinds = RowKindsOf(height());
+    fillRun(int(width));
+    if (int(rowKinds_.size()) != height())
+        rowKinds_ = RowKindsOf(height());
     for (int y = 0; y < height(); ++y) {
-        const std::vector<QRgb> &row = rows[std::size_t(kinds[std::size_t(y)])];
+        const QRgb *const row = rows + std::size_t(rowKinds_[std::size_t(y)]) * width;
         for (int deviceY = device(y); deviceY < device(y + 1) && deviceY < picture_.height(); ++deviceY)
-            std::copy(row.begin(), row.end(), reinterpret_cast<QRgb *>(picture_.scanLine(deviceY)) + left);
+            std::copy(row, row + width, reinterpret_cast<QRgb *>(picture_.scanLine(deviceY)) + left);
     }
 }
 

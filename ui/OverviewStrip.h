@@ -86,4 +86,8 @@ private:
     std::vector<bool> ticks_;
     std::vector<int> markedSeconds_;
     std::vector<bool> timingMarks_; // the columns where a marked second begins
+    // What DrawColumns keeps between calls: a row of colours for each kind of
+    // row, and the kind of each row of the strip.
+    std::vector<QRgb> rowColours_;
+    std::vector<int> rowKinds_;
 };

@@ -335,6 +335,59 @@ const Pattern Patterns[] = {
              if (i < after.size())
                  after[i] = static_cast<std::uint8_t>(~before[i]);
      }},
+    // A pulse on many beats: the level byte of three frames in a row, marks
+    // 12 to 18 bytes apart, over bytes that may or may not equal their
+    // neighbours, so that some runs stand alone and some merge.
+    {"PulsesOnBeats",
+     [](Bytes &before, Bytes &after, std::mt19937 &random) {
+         Randomise(before, random);
+         for (std::size_t i = 0; i < before.size(); i += 5)
+             before[i] = 0;
+         after = before;
+         std::uniform_int_distribution<std::size_t> apart(4, 6);
+         for (std::size_t frame = 0; 3 * frame + 1 < after.size(); frame += apart(random))
+             for (std::size_t pulse = frame; pulse < frame + 3 && 3 * pulse + 1 < after.size(); ++pulse)
+                 after[3 * pulse + 1] = static_cast<std::uint8_t>(before[3 * pulse + 1] + 1);
+         after.back() = static_cast<std::uint8_t>(before.back() + 1);
+     }},
+    // Two single changed bytes 2 to 9 bytes apart, over a side that repeats
+    // across them on the old side only, or on neither; each pair far from the
+    // next. Merged, some of them take fewer bytes than apart.
+    {"PairsOfSinglesOverARepeatedSide",
+     [](Bytes &before, Bytes &after, std::mt19937 &random) {
+         Randomise(before, random);
+         for (std::size_t i = 0; i < before.size(); ++i)
+             if (i / 640 % 2 == 0)
+                 before[i] = 0;
+         after = before;
+         after.front() = static_cast<std::uint8_t>(before.front() + 9);
+         for (std::size_t i = 0, apart = 2; i + apart < after.size(); i += 20, apart = apart % 9 + 2) {
+             after[i] = static_cast<std::uint8_t>(before[i] + 9);
+             after[i + apart] = static_cast<std::uint8_t>(before[i + apart] + 9);
+         }
+     }},
+    // Single changed bytes at every distance up to ten, the ends of 64-byte
+    // stretches among them; then with pairs among them.
+    {"SinglesAtEveryDistance",
+     [](Bytes &before, Bytes &after, std::mt19937 &random) {
+         Randomise(before, random);
+         after = before;
+         for (std::size_t i = 0, gap = 1; i < after.size(); i += gap + 1, gap = gap % 10 + 1)
+             after[i] = static_cast<std::uint8_t>(before[i] ^ 0x40);
+     }},
+    {"SinglesAndPairsAtEveryDistance",
+     [](Bytes &before, Bytes &after, std::mt19937 &random) {
+         Randomise(before, random);
+         after = before;
+         std::uniform_int_distribution<int> pair(0, 3);
+         for (std::size_t i = 0, gap = 1; i < after.size(); i += gap + 1, gap = gap % 10 + 1) {
+             after[i] = static_cast<std::uint8_t>(before[i] ^ 0x40);
+             if (pair(random) == 0 && i + 1 < after.size()) {
+                 after[i + 1] = static_cast<std::uint8_t>(before[i + 1] ^ 0x02);
+                 ++i;
+             }
+         }
+     }},
     {"LongRunThenUnchanged",
      [](Bytes &before, Bytes &after, std::mt19937 &random) {
          Randomise(before, random);
@@ -343,6 +396,65 @@ const Pattern Patterns[] = {
              after[i] = static_cast<std::uint8_t>(before[i] ^ 0x81);
      }},
 };
+
+std::size_t VarintBytes(std::size_t value) {
+    std::size_t bytes = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+// What the history stores for a change, by its rule, found byte by byte: the
+// runs of changed bytes, each side one repeated byte or all its bytes, a run
+// merged into the one before over a gap of up to eight equal bytes when that
+// takes no more bytes than the two apart; each run after the varint of its
+// gap (from the start of the buffer for the first) and of its length << 2.
+std::size_t StoredBytes(const Bytes &before, const Bytes &after, std::size_t offset) {
+    struct Run {
+        std::size_t start;
+        std::size_t length;
+        bool oldRepeated;
+        bool newRepeated;
+        std::size_t Cost() const {
+            return VarintBytes(length << 2) + (oldRepeated ? 1 : length) + (newRepeated ? 1 : length);
+        }
+    };
+    const auto repeats = [](const Bytes &side, std::size_t from, std::size_t to) {
+        return std::all_of(side.begin() + std::ptrdiff_t(from), side.begin() + std::ptrdiff_t(to),
+                           [&](std::uint8_t byte) { return byte == side[from]; });
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < before.size();) {
+        if (before[i] == after[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < before.size() && before[end] != after[end])
+            ++end;
+        const Run run{i, end - i, repeats(before, i, end), repeats(after, i, end)};
+        if (!runs.empty()) {
+            Run &last = runs.back();
+            const std::size_t gap = i - (last.start + last.length);
+            const Run merged{last.start, end - last.start, last.oldRepeated && repeats(before, last.start, end),
+                             last.newRepeated && repeats(after, last.start, end)};
+            if (gap <= 8 && merged.Cost() <= last.Cost() + VarintBytes(gap) + run.Cost()) {
+                last = merged;
+                i = end;
+                continue;
+            }
+        }
+        runs.push_back(run);
+        i = end;
+    }
+    std::size_t bytes = 0;
+    std::size_t end = 0;
+    for (const Run &run : runs) {
+        bytes += VarintBytes(offset + run.start - end) + run.Cost();
+        end = offset + run.start + run.length;
+    }
+    return bytes;
+}
 
 class HistoryBytesTest : public testing::TestWithParam<std::tuple<Place, Pattern>> {};
 
@@ -362,6 +474,12 @@ TEST_P(HistoryBytesTest, UndoAndRedoGiveBackEveryByteAndTouchNothingElse) {
 
     SceneHistory history;
     ASSERT_TRUE(history.Record("Level", 7, place.offset, before, after));
+    // The step holds its runs as the rule stores them, beside what a step of
+    // a few bytes, kept inside its record, costs.
+    SceneHistory small;
+    small.Record("Level", 7, 0, Bytes{0}, Bytes{1});
+    const std::size_t stored = StoredBytes(before, after, place.offset);
+    EXPECT_EQ(history.HeldBytes(), small.HeldBytes() + (stored > 12 ? stored : 0)) << stored << " bytes stored";
     for (int round = 0; round < 2; ++round) {
         history.Undo(buffer);
         ASSERT_TRUE(buffer == sceneBefore) << "undo, round " << round;
@@ -461,6 +579,99 @@ TEST(SceneHistoryTest, TheByteBoundWinsOverTheStepBound) {
     for (int slot = 1; slot <= 30; ++slot)
         Click(history, buffer, 3, slot, 8);
     EXPECT_GE(history.StepCount(), 30u);
+}
+
+// A whole scene written over an empty one, or emptied: every byte changes,
+// and the step holds one side whole.
+bool FillWholeScene(SceneHistory &history, FrameBuffer &buffer, unsigned seed, std::size_t keepLast = 0) {
+    return Perform(history, buffer, "Load", 1, 0, BufferBytes, [&](FrameBuffer &scene) {
+        FillRandom(scene, seed, 1);
+        std::fill(scene.Bytes().end() - static_cast<std::ptrdiff_t>(keepLast), scene.Bytes().end(), 0);
+    });
+}
+
+bool EmptyWholeScene(SceneHistory &history, FrameBuffer &buffer) {
+    return Perform(history, buffer, "New", 1, 0, BufferBytes, [](FrameBuffer &scene) { scene.Clear(); });
+}
+
+// A step may keep its runs in the memory of a step the same record drops:
+// the oldest at the byte bound, or one undone. Whatever memory it came in,
+// the history counts the step as if it were new, so it holds what a history
+// given the same steps anew holds, and gives back the same scenes.
+TEST(SceneHistoryTest, AStepInTheMemoryOfADroppedOneIsCountedAsItsOwn) {
+    FrameBuffer scratch;
+    SceneHistory two;
+    FillWholeScene(two, scratch, 1);
+    EmptyWholeScene(two, scratch);
+    const std::size_t twoSteps = two.HeldBytes();
+
+    SceneHistory history(SceneHistory::DefaultMaxSteps, twoSteps);
+    FrameBuffer buffer;
+    std::vector<FrameBuffer> scenes{buffer};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        ASSERT_TRUE(FillWholeScene(history, buffer, seed));
+        scenes.push_back(buffer);
+        ASSERT_TRUE(EmptyWholeScene(history, buffer));
+        scenes.push_back(buffer);
+        EXPECT_EQ(history.StepCount(), 2u);
+        EXPECT_EQ(history.HeldBytes(), twoSteps) << "seed " << seed;
+    }
+    history.Undo(buffer);
+    EXPECT_TRUE(buffer == scenes[scenes.size() - 2]);
+    history.Undo(buffer);
+    EXPECT_TRUE(buffer == scenes[scenes.size() - 3]);
+    history.Redo(buffer);
+    history.Redo(buffer);
+    EXPECT_TRUE(buffer == scenes.back());
+
+    // A step a byte longer than the one it drops, and one a byte shorter.
+    for (const std::size_t keepLast : {std::size_t{1}, std::size_t{0}, std::size_t{2}}) {
+        SceneHistory fresh;
+        FrameBuffer freshBuffer = buffer;
+        const FrameBuffer before = buffer;
+        ASSERT_TRUE(FillWholeScene(history, buffer, 10 + unsigned(keepLast), keepLast));
+        ASSERT_TRUE(FillWholeScene(fresh, freshBuffer, 10 + unsigned(keepLast), keepLast));
+        EXPECT_TRUE(buffer == freshBuffer);
+        const FrameBuffer after = buffer;
+        ASSERT_TRUE(EmptyWholeScene(history, buffer));
+        ASSERT_TRUE(EmptyWholeScene(fresh, freshBuffer));
+        EXPECT_EQ(history.HeldBytes(), fresh.HeldBytes()) << "keeping " << keepLast;
+        history.Undo(buffer);
+        EXPECT_TRUE(buffer == after);
+        history.Undo(buffer);
+        EXPECT_TRUE(buffer == before);
+        history.Redo(buffer);
+        history.Redo(buffer);
+    }
+}
+
+TEST(SceneHistoryTest, AStepInTheMemoryOfAnUndoneOneIsCountedAsItsOwn) {
+    SceneHistory history;
+    FrameBuffer buffer;
+    ASSERT_TRUE(FillWholeScene(history, buffer, 1));
+    const FrameBuffer filled = buffer;
+    ASSERT_TRUE(EmptyWholeScene(history, buffer));
+    history.Undo(buffer);
+    ASSERT_TRUE(buffer == filled);
+    // Writing another whole scene drops the New that was undone.
+    ASSERT_TRUE(
+        Perform(history, buffer, "New", 1, 0, BufferBytes, [](FrameBuffer &scene) { FillRandom(scene, 2, 1); }));
+    const FrameBuffer refilled = buffer;
+
+    SceneHistory fresh;
+    FrameBuffer freshBuffer;
+    FillWholeScene(fresh, freshBuffer, 1);
+    Perform(fresh, freshBuffer, "New", 1, 0, BufferBytes, [](FrameBuffer &scene) { FillRandom(scene, 2, 1); });
+    EXPECT_EQ(history.HeldBytes(), fresh.HeldBytes());
+    EXPECT_EQ(history.StepCount(), 2u);
+    EXPECT_FALSE(history.CanRedo());
+    history.Undo(buffer);
+    EXPECT_TRUE(buffer == filled);
+    history.Undo(buffer);
+    EXPECT_TRUE(buffer == FrameBuffer());
+    history.Redo(buffer);
+    history.Redo(buffer);
+    EXPECT_TRUE(buffer == refilled);
 }
 
 TEST(SceneHistoryTest, AStepOverTheByteBoundOnItsOwnLeavesNothingToUndo) {
