@@ -349,8 +349,10 @@ private slots:
 
     // Old Mac editors end lines with a lone CR: each is a line, as with LF.
     void everyKindOfLineEndEndsAMark() {
-        QCOMPARE(Import(Write(QStringLiteral("mac.txt"), "1.0\t1.0\ta\r2.0\t2.0\tb\r3.0\r\n")), QString());
-        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(3));
+        // The mark before second 1 brings the word that Import waits for.
+        QCOMPARE(Import(Write(QStringLiteral("mac.txt"), "1.0\t1.0\ta\r2.0\t2.0\tb\r3.0\r\n0.5\r")),
+                 QStringLiteral("4 timing marks read; 1 lies outside the seconds of a scene and is not used."));
+        QCOMPARE(form->TimingMarks.Marks().size(), std::size_t(4));
         QCOMPARE(form->TimingMarks.Marks()[1].label, std::string("b"));
         QCOMPARE(MarkedSlots(), QStringLiteral("2"));
     }
