@@ -1,5 +1,9 @@
 // Runs two programs alternately many times and compares their whole-process
 // wall time and peak resident memory (medians), each as a ratio to the second.
+// --for-reference shows the figures without their targets, and never fails;
+// --until-painted has the programs run until their window's first paint (see
+// QuitWhenShown.h). scripts/bench shows both kinds beside the headline
+// figures of an X server (see docs/performance.md).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,10 +47,22 @@ double Median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: compare_starts RUNS PROGRAM BASELINE\n");
+    bool forReference = false;
+    bool untilPainted = false;
+    bool unknownOption = false;
+    for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
+        forReference |= std::strcmp(argv[1], "--for-reference") == 0;
+        untilPainted |= std::strcmp(argv[1], "--until-painted") == 0;
+        unknownOption |= std::strcmp(argv[1], "--for-reference") != 0 && std::strcmp(argv[1], "--until-painted") != 0;
+    }
+    if (argc != 4 || unknownOption) {
+        std::fprintf(stderr, "usage: compare_starts [--for-reference] [--until-painted] RUNS PROGRAM BASELINE\n");
         return 2;
     }
+    if (untilPainted)
+        ::setenv("START_UNTIL_PAINTED", "1", 1);
+    else
+        ::unsetenv("START_UNTIL_PAINTED");
     const int runs = std::max(1, std::atoi(argv[1]));
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Qt wants a private runtime folder; without one each start also warns.
@@ -70,16 +87,23 @@ int main(int argc, char *argv[]) {
     }
 
     int missed = 0;
-    const auto report = [&missed](const char *figure, const char *unit, double measured, double baseline,
-                                  double target) {
+    const auto report = [&missed, forReference](const char *figure, const char *unit, double measured, double baseline,
+                                                double target) {
         const double ratio = measured / baseline;
+        std::printf("%-28s %10.1f %-3s   %-20s %10.1f %-3s   ratio %6.3f   ", figure, measured, unit,
+                    "empty main window", baseline, unit, ratio);
+        if (forReference) {
+            std::printf("for reference\n");
+            return;
+        }
         missed += ratio <= target ? 0 : 1;
-        std::printf("%-28s %10.1f %-3s   %-20s %10.1f %-3s   ratio %6.3f   target <= %.2f   %s\n", figure, measured,
-                    unit, "empty main window", baseline, unit, ratio, target, ratio <= target ? "met" : "MISSED");
+        std::printf("target <= %.2f   %s\n", target, ratio <= target ? "met" : "MISSED");
     };
-    std::printf("%d runs of each, medians\n", runs);
-    report("start to shown window, time", "ms", Median(time[0]), Median(time[1]), 1.3);
-    report("start, peak resident memory", "KB", Median(memory[0]), Median(memory[1]), 1.2);
+    std::printf("%d runs of each, medians, QT_QPA_PLATFORM=%s\n", runs, std::getenv("QT_QPA_PLATFORM"));
+    report(untilPainted ? "start to first paint, time" : "start to shown window, time", "ms", Median(time[0]),
+           Median(time[1]), 1.3);
+    report(untilPainted ? "to first paint, peak memory" : "start, peak resident memory", "KB", Median(memory[0]),
+           Median(memory[1]), 1.2);
     if (ownRuntime)
         ::rmdir(runtime);
     return missed == 0 ? 0 : 1;

@@ -2,8 +2,18 @@
 
 // Pairs a measured operation with a physical floor measured in the same run.
 // Each pair is interleaved, iteration by iteration, so that the noise of a
-// shared machine falls on both sides alike; medians are compared.
+// shared machine falls on both sides alike; medians are compared. On a loaded
+// machine the scheduler also hands the processor to other processes in the
+// middle of a sample, and more often in the longer side's samples, which then
+// measure those processes too: an iteration in which either side was
+// preempted is left out of both medians, unless fewer than a quarter of the
+// iterations were spared. Only samples of 100 us and more are checked: the
+// check is a system call, whose wake in the caches and predictors slowed a
+// sample of a few microseconds by up to 2 us, while such short samples are
+// seldom preempted anyway.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +35,30 @@ inline double Median(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
+// The times this thread has been preempted: switched out while it could run.
+inline long Preemptions() {
+#ifdef RUSAGE_THREAD
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+#else
+    return 0;
+#endif
+}
+
+// Times an operation, and notes in preempted, if given, whether the thread
+// was preempted meanwhile.
+inline double NanosecondsOf(const std::function<void()> &operation, bool *preempted) {
+    if (!preempted)
+        return NanosecondsOf(operation);
+    const long before = Preemptions();
+    const double nanoseconds = NanosecondsOf(operation);
+    *preempted = *preempted || Preemptions() != before;
+    return nanoseconds;
+}
+
+inline constexpr double ShortestCheckedNs = 100e3;
+
 struct Comparison {
     const char *figure;
     const char *baselineName;
@@ -45,20 +79,33 @@ inline void RunComparison(benchmark::State &state, Comparison *comparison) {
     // otherwise end the run after one iteration with the set-up as its figure.
     comparison->baseline();
     comparison->measured();
+    std::vector<double> sparedMeasured;
+    std::vector<double> sparedBaseline;
+    bool check = false; // decided by the first iteration's samples
     for (auto _ : state) {
+        bool preempted = false;
+        bool *const note = check ? &preempted : nullptr;
         // Alternate the order so that neither side always runs on a warm cache.
         if (baselineFirst)
-            baseline.push_back(NanosecondsOf(comparison->baseline));
-        measured.push_back(NanosecondsOf(comparison->measured));
+            baseline.push_back(NanosecondsOf(comparison->baseline, note));
+        measured.push_back(NanosecondsOf(comparison->measured, note));
         if (!baselineFirst)
-            baseline.push_back(NanosecondsOf(comparison->baseline));
+            baseline.push_back(NanosecondsOf(comparison->baseline, note));
         baselineFirst = !baselineFirst;
+        if (measured.size() == 1)
+            check = std::min(measured.back(), baseline.back()) >= ShortestCheckedNs;
+        if (!preempted) {
+            sparedMeasured.push_back(measured.back());
+            sparedBaseline.push_back(baseline.back());
+        }
     }
-    comparison->measuredNs = Median(measured);
-    comparison->baselineNs = Median(baseline);
+    const bool spared = sparedMeasured.size() * 4 >= measured.size();
+    comparison->measuredNs = Median(spared ? sparedMeasured : measured);
+    comparison->baselineNs = Median(spared ? sparedBaseline : baseline);
     state.counters["measured_us"] = comparison->measuredNs / 1e3;
     state.counters["baseline_us"] = comparison->baselineNs / 1e3;
     state.counters["ratio"] = comparison->measuredNs / comparison->baselineNs;
+    state.counters["spared"] = double(sparedMeasured.size()) / double(measured.size());
 }
 
 inline void RegisterComparisons(std::vector<Comparison> &comparisons) {

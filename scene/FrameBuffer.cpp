@@ -1,13 +1,33 @@
 #include "FrameBuffer.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace scene {
 
-FrameBuffer::FrameBuffer() : frames_(std::make_unique<Frames>()) {}
+namespace {
 
-FrameBuffer::FrameBuffer(const FrameBuffer &other) : frames_(std::make_unique<Frames>(*other.frames_)) {}
+// Room for the frames: zeroed, which makes them empty frames, or left as it
+// is for a copy to fill.
+void *FramesBlock(std::size_t bytes, bool zeroed) {
+    void *frames = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!frames)
+        throw std::bad_alloc();
+    return frames;
+}
+
+} // namespace
+
+void FrameBuffer::FreeFrames::operator()(Frames *frames) const { std::free(frames); }
+
+FrameBuffer::FrameBuffer() : frames_(static_cast<Frames *>(FramesBlock(sizeof(Frames), true))) {}
+
+FrameBuffer::FrameBuffer(const FrameBuffer &other)
+    : frames_(static_cast<Frames *>(FramesBlock(sizeof(Frames), false))) {
+    *frames_ = *other.frames_;
+}
 
 FrameBuffer &FrameBuffer::operator=(const FrameBuffer &other) {
     *frames_ = *other.frames_;

@@ -114,7 +114,13 @@ public:
 private:
     using Frames = std::array<FrameRecord, FrameCount>;
     static_assert(sizeof(Frames) == BufferBytes, "the buffer is one unpadded block");
-    std::unique_ptr<Frames> frames_;
+    // The block comes from calloc, whose zeros in fresh memory cost nothing
+    // until a frame is written: the window keeps three scenes from the start
+    // (its own, the one before an edit, the overview's), mostly never written.
+    struct FreeFrames {
+        void operator()(Frames *frames) const;
+    };
+    std::unique_ptr<Frames, FreeFrames> frames_;
 };
 
 } // namespace scene
