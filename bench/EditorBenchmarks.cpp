@@ -226,13 +226,12 @@ void InsertOrDeleteFirstSecond() {
 // so that each changes every second.
 void PasteThroughTheLastSecond() {
     static bool first = true;
-    static const scene::SecondFrames seconds[2] = {scene::FramesOfSecond(FullScene(), 1),
-                                                   scene::FramesOfSecond(FullScene(), 2)};
-    const scene::SecondFrames &pasted = seconds[first ? 0 : 1];
+    static const scene::SecondsBlock seconds[2] = {{{{0, scene::FramesOfSecond(FullScene(), 1)}}},
+                                                  {{{0, scene::FramesOfSecond(FullScene(), 2)}}}};
+    const scene::SecondsBlock &pasted = seconds[first ? 0 : 1];
     first = !first;
     form->CurrentSecond = form->SelectionAnchor = 1;
-    form->EditScene("Paste Repeatedly",
-                    [&](scene::FrameBuffer &scene) { scene::PasteOutputs(scene, 1, scene::LastSecond, pasted); });
+    form->ShowChange(form->Session.PasteRepeatedly(pasted, scene::LastSecond));
     GridRepaint();
 }
 
@@ -241,8 +240,7 @@ void FadeAcrossAllSeconds() {
     static bool up = true;
     const scene::FadeEnd dark{1, 1, 0};
     const scene::FadeEnd bright{scene::LastSecond, scene::SlotsPerSecond, scene::HighestFadeLevel};
-    form->EditScene("Fade",
-                    [&](scene::FrameBuffer &scene) { scene::Fade(scene, 3, up ? dark : bright, up ? bright : dark); });
+    form->ShowChange(form->Session.Fade(3, up ? dark : bright, up ? bright : dark));
     up = !up;
     GridRepaint();
 }
@@ -325,11 +323,8 @@ void PulseAtTenThousandMarks() {
     scene::PulseSettings settings;
     settings.outputs = {3};
     settings.level = bright ? 127 : 50;
-    // The window keeps the marked frames from the import on.
-    static const std::vector<int> marked = form->TimingMarks.Frames();
     form->CurrentSecond = form->SelectionAnchor = 1;
-    form->EditScene("Pulse at Timing Marks",
-                    [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, marked, settings); });
+    form->ShowChange(*form->Session.Pulse(settings));
     GridRepaint();
 }
 

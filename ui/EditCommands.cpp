@@ -1,11 +1,10 @@
-// The Edit menu's commands on the selected seconds. Each stores the visible
-// second first, so that the spots' last edits take part, and is one step of
-// the history, named as its menu item; the operations themselves are the
-// scene's own, shared with scenetool.
+// The Edit menu's commands on the selected seconds, each the session's. Each
+// stores the visible second first, so that the spots' last edits take part,
+// and is one step of the history, named as its menu item; the operations
+// themselves are the scene's own, shared with scenetool.
 #include "MainUnit.h"
 
 #include "ApplicationTitle.h"
-#include "EditSteps.h"
 #include "FadeDialog.h"
 #include "SecondDialog.h"
 #include "SecondsText.h"
@@ -15,53 +14,27 @@
 
 namespace {
 
-QString SecondsText(scene::SecondSpan seconds) {
-    return seconds.Count() == 1 ? QStringLiteral("Second")
-                                : QStringLiteral("Seconds %1-%2").arg(seconds.first).arg(seconds.last);
+// The items' captions are the session's step names with their access keys.
+QString ItemText(scene::SecondsCommand command, scene::SecondSpan seconds, int accessKeyAt) {
+    return QString::fromStdString(scene::SecondsCommandName(command, seconds)).insert(accessKeyAt, QLatin1Char('&'));
 }
-
-// What the items say of the seconds they act on, and so their steps.
-QString CutText(scene::SecondSpan seconds) {
-    return seconds.Count() == 1 ? QStringLiteral("Cut Sec&ond")
-                                : QStringLiteral("Cut Sec&onds %1-%2").arg(seconds.first).arg(seconds.last);
-}
-QString CopyText(scene::SecondSpan seconds) { return QStringLiteral("&Copy ") + SecondsText(seconds); }
-QString PasteText(scene::SecondSpan seconds) { return QStringLiteral("&Paste ") + SecondsText(seconds); }
-QString ClearText(scene::SecondSpan seconds) { return QStringLiteral("C&lear ") + SecondsText(seconds); }
-QString DeleteText(scene::SecondSpan seconds) { return QStringLiteral("&Delete ") + SecondsText(seconds); }
-QString InsertText(scene::SecondSpan seconds) {
-    return seconds.Count() == 1 ? QStringLiteral("&Insert Second")
-                                : QStringLiteral("&Insert %1 Seconds").arg(seconds.Count());
-}
-
-std::string StepName(const QString &itemText) { return QString(itemText).remove(QLatin1Char('&')).toStdString(); }
 
 } // namespace
 
 void TMainForm::NameEditItems() {
+    using scene::SecondsCommand;
     const scene::SecondSpan selected = Selection();
     if (selected == editItemsNamedFor_)
         return;
     editItemsNamedFor_ = selected;
-    CutSecond1->setText(CutText(selected));
-    CopySecond1->setText(CopyText(selected));
-    PasteSecond1->setText(PasteText(selected));
-    ClearSecond1->setText(ClearText(selected));
-    InsertSecond1->setText(InsertText(selected));
-    DeleteSecond1->setText(DeleteText(selected));
+    CutSecond1->setText(ItemText(SecondsCommand::Cut, selected, 7)); // "Cut Sec&ond": T is Paste Repeatedly's
+    CopySecond1->setText(ItemText(SecondsCommand::Copy, selected, 0));
+    PasteSecond1->setText(ItemText(SecondsCommand::Paste, selected, 0));
+    ClearSecond1->setText(ItemText(SecondsCommand::Clear, selected, 1));
+    InsertSecond1->setText(ItemText(SecondsCommand::Insert, selected, 0));
+    DeleteSecond1->setText(ItemText(SecondsCommand::Delete, selected, 0));
     // No second follows the last one to paste into.
     PasteRepeatedly1->setEnabled(selected.first < scene::LastSecond);
-}
-
-void TMainForm::EditScene(const std::string &stepName, const std::function<void(scene::FrameBuffer &)> &edit,
-                          std::optional<scene::SelectedSeconds> selectionAfter) {
-    PopulateBuffer();
-    const scene::SelectedSeconds selectionBefore{SelectionAnchor, CurrentSecond};
-    sceneBefore_ = Buffer;
-    edit(Buffer);
-    RecordSceneChange(stepName, sceneBefore_, CurrentSecond, std::nullopt, selectionBefore,
-                      selectionAfter.value_or(selectionBefore));
-    ShowSeconds(selectionAfter.value_or(selectionBefore));
 }
 
 std::optional<scene::SecondsBlock> TMainForm::SecondsOnClipboard() {
@@ -77,11 +50,9 @@ std::optional<scene::SecondsBlock> TMainForm::SecondsOnClipboard() {
 // Copied once the visible second is stored, so that its last edits go to
 // the clipboard too; the clear is the step, and Undo brings them back.
 void TMainForm::CutSecond1Click() {
-    const scene::SecondSpan selected = Selection();
     PopulateBuffer();
-    Clipboard.Put(Buffer, selected);
-    EditScene(StepName(CutText(selected)),
-              [&](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, selected.first, selected.last); });
+    Clipboard.Put(Buffer, Selection());
+    ShowChange(Session.Cut());
 }
 
 void TMainForm::CopySecond1Click() {
@@ -95,22 +66,16 @@ void TMainForm::PasteSecond1Click() {
     const auto block = SecondsOnClipboard();
     if (!block)
         return;
-    const int last = selected.first + block->Span() - 1;
-    if (last > scene::LastSecond) {
-        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                        QStringLiteral("The clipboard's %1 seconds do not fit from second %2.")
-                            .arg(block->Span())
-                            .arg(selected.first),
-                        QMessageBox::Ok, this);
-        box.exec();
+    if (const auto pasted = Session.Paste(*block)) {
+        ShowChange(*pasted);
         return;
     }
-    // The step names the seconds written, which the selection may not.
-    const scene::SecondSpan pasted{selected.first, last};
-    EditScene(
-        StepName(PasteText(pasted)),
-        [&](scene::FrameBuffer &scene) { scene::PasteBlock(scene, selected.first, *block); },
-        scene::SelectedSeconds{last, selected.first});
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                    QStringLiteral("The clipboard's %1 seconds do not fit from second %2.")
+                        .arg(block->Span())
+                        .arg(selected.first),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TMainForm::PasteRepeatedly1Click() {
@@ -122,37 +87,17 @@ void TMainForm::PasteRepeatedly1Click() {
     if (!block)
         return;
     if (const int last = SecondDialog::Ask(this, LastSecondToFillQuestion(selected)))
-        EditScene(
-            steps::PasteRepeatedlyStep,
-            [&](scene::FrameBuffer &scene) { scene::PasteBlockRepeatedly(scene, selected.first, last, *block); },
-            scene::SelectedSeconds{last, selected.first});
+        ShowChange(Session.PasteRepeatedly(*block, last));
 }
 
-void TMainForm::ClearSecond1Click() {
-    const scene::SecondSpan selected = Selection();
-    EditScene(StepName(ClearText(selected)),
-              [&](scene::FrameBuffer &scene) { scene::ClearSeconds(scene, selected.first, selected.last); });
-}
+void TMainForm::ClearSecond1Click() { ShowChange(Session.Clear()); }
 
-void TMainForm::InsertSecond1Click() {
-    const scene::SecondSpan selected = Selection();
-    EditScene(
-        StepName(InsertText(selected)),
-        [&](scene::FrameBuffer &scene) { scene::InsertSeconds(scene, selected.first, selected.Count()); },
-        scene::SelectedSeconds{selected.last, selected.first});
-}
+void TMainForm::InsertSecond1Click() { ShowChange(Session.Insert()); }
 
-void TMainForm::DeleteSecond1Click() {
-    const scene::SecondSpan selected = Selection();
-    EditScene(
-        StepName(DeleteText(selected)),
-        [&](scene::FrameBuffer &scene) { scene::DeleteSeconds(scene, selected.first, selected.Count()); },
-        scene::SelectedSeconds{selected.first, selected.first});
-}
+void TMainForm::DeleteSecond1Click() { ShowChange(Session.Delete()); }
 
 void TMainForm::Fade1Click() {
     PopulateBuffer();
     if (const auto fade = FadeDialog::Ask(this, Selection()))
-        EditScene(steps::FadeStep,
-                  [&](scene::FrameBuffer &scene) { scene::Fade(scene, fade->output, fade->from, fade->to); });
+        ShowChange(Session.Fade(fade->output, fade->from, fade->to));
 }

@@ -1,17 +1,16 @@
 // The File and Help menus: Load, Save, Save As, New, Exit and About, with the
 // status bar that names the current file and the message of a failed file
-// operation.
+// operation. File names go to the file layer as UTF-8, which it takes on
+// every system.
 #include "MainUnit.h"
 
 #include "AboutUnit.h"
 #include "ApplicationTitle.h"
-#include "EditSteps.h"
 #include "FileDialogs.h"
 #include "SceneFile.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -21,9 +20,9 @@ void TMainForm::ShowFileError(const scene::SceneFileError &error) {
     box.exec();
 }
 
-bool TMainForm::WriteBufferTo(const QString &path) {
+bool TMainForm::RunFileCommand(const std::function<scene::SessionChange()> &command) {
     try {
-        scene::WriteSceneFile(QFile::encodeName(path).toStdString(), Buffer);
+        ShowChange(command());
         return true;
     } catch (const scene::SceneFileError &error) {
         ShowFileError(error);
@@ -31,7 +30,8 @@ bool TMainForm::WriteBufferTo(const QString &path) {
     }
 }
 
-void TMainForm::SetStatusText(const QString &text) {
+void TMainForm::ShowStatusText() {
+    const QString text = QString::fromStdString(Session.File().statusText);
     StatusBar1Panel->setText(text);
     StatusBar1Panel->setAccessibleName(QStringLiteral("Current file: ") +
                                        (text.isEmpty() ? QStringLiteral("none") : text));
@@ -39,21 +39,8 @@ void TMainForm::SetStatusText(const QString &text) {
 
 void TMainForm::Load1Click() {
     QString path;
-    if (!OpenDialog1->Run(path))
-        return;
-    editSteps_.SceneAsStored(Buffer, CurrentSecond, sceneBefore_);
-    try {
-        scene::ReadSceneFile(QFile::encodeName(path).toStdString(), Buffer);
-    } catch (const scene::SceneFileError &error) {
-        ShowFileError(error);
-        return;
-    }
-    const scene::FileState fileBefore = CurrentFile();
-    CurrentSecond = 1;
-    ShowSecond();
-    CurrentFileName = path;
-    SetStatusText(path);
-    RecordSceneChange(steps::LoadStep, sceneBefore_, 1, fileBefore);
+    if (OpenDialog1->Run(path))
+        RunFileCommand([&] { return Session.Load(path.toStdString()); });
 }
 
 void TMainForm::Save1Click() {
@@ -61,31 +48,18 @@ void TMainForm::Save1Click() {
         SaveAs1Click();
         return;
     }
-    PopulateBuffer();
-    if (WriteBufferTo(CurrentFileName))
-        SetStatusText(CurrentFileName);
+    RunFileCommand([&] { return Session.Save(); });
 }
 
+// The visible second is stored before the dialog, whatever its answer.
 void TMainForm::SaveAs1Click() {
     PopulateBuffer();
     QString path;
-    if (!SaveDialog1->Run(path) || !WriteBufferTo(path))
-        return;
-    CurrentFileName = path;
-    SetStatusText(path);
-    History.FileChanged(CurrentFile());
+    if (SaveDialog1->Run(path))
+        RunFileCommand([&] { return Session.SaveAs(path.toStdString()); });
 }
 
-void TMainForm::N2Click() {
-    editSteps_.SceneAsStored(Buffer, CurrentSecond, sceneBefore_);
-    const scene::FileState fileBefore = CurrentFile();
-    Buffer.Clear();
-    CurrentSecond = 1;
-    ShowSecond();
-    CurrentFileName.clear();
-    SetStatusText(QString());
-    RecordSceneChange(steps::NewStep, sceneBefore_, 1, fileBefore);
-}
+void TMainForm::N2Click() { ShowChange(Session.New()); }
 
 void TMainForm::Exit1Click() {
     // Taken up by the event loop once this handler has returned.

@@ -2,7 +2,6 @@
 // window's handlers know it, with its caption, shortcut and handler.
 #include "MainUnit.h"
 
-#include "EditSteps.h"
 #include "MenuItemAccess.h"
 
 #include <QAction>
@@ -61,7 +60,7 @@ void TMainForm::BuildMenus() {
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     addItem(edit, "SelectSeconds1", QStringLiteral("Select &Seconds..."), &TMainForm::SelectSeconds1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
-    ShowHistory(History, Undo1, Redo1);
+    ShowHistory();
     NameEditItems();
 
     QMenu *timing = menuBar->addMenu(QStringLiteral("&Timing"));

@@ -3,7 +3,6 @@
 #include "BevelPanel.h"
 #include "ClickableLabel.h"
 #include "Controls.h"
-#include "EditSteps.h"
 #include "EventLoopWait.h"
 #include "FileDialogs.h"
 #include "FocusRegions.h"
@@ -73,7 +72,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     StatusBar1Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar->setAccessibleName(QStringLiteral("Status bar"));
     statusBar->addWidget(StatusBar1Panel);
-    SetStatusText(QString());
+    ShowStatusText();
     setStatusBar(statusBar);
 
     auto *client = new QWidget(this);
@@ -203,7 +202,7 @@ void TMainForm::setVisible(bool visible) {
 void TMainForm::FormShow() {
     Version = QStringLiteral(SCENE_EDITOR_VERSION);
     setWindowTitle(QStringLiteral("Kelvra Scene Editor v") + Version);
-    CurrentFileName.clear();
+    CurrentFileName = QString();
     SpotWidth = 24;
     SpotHeight = 24;
     CurrentSecond = 1;
@@ -296,11 +295,10 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
     rowPanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, SpotHeight + 2);
     int x = 1;
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        auto *spot = new SpotPanel(rowPanel, row, slot);
+        auto *spot = new SpotPanel(rowPanel, Session, row, slot);
         spots_[row - 1][slot - 1] = spot;
         Register(spot, SpotName(row, slot));
         spot->setGeometry(x, 1, SpotWidth, SpotHeight);
-        spot->SetColor(look::White);
         connect(spot, &SpotPanel::Clicked, this, &TMainForm::SpotClick);
         connect(spot, &SpotPanel::MouseMoved, this, &TMainForm::SpotMove);
         x += SpotWidth + 1;
@@ -308,6 +306,32 @@ void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
 }
 
 void TMainForm::PopulateFrames() {
+    Session.ShowVisibleSecond();
+    ShowVisibleSecond();
+}
+
+void TMainForm::PopulateBuffer() { Session.StoreVisibleSecond(); }
+
+void TMainForm::ShowChange(const scene::SessionChange &change) {
+    if (change.selection) {
+        ShowSecondNumber();
+        NameEditItems();
+    }
+    if (change.secondReloaded)
+        ShowVisibleSecond();
+    else if (change.spotRows.any())
+        ShowSpots(change);
+    if (change.selection)
+        grid_->ShowSecond(CurrentSecond);
+    if (change.file)
+        ShowStatusText();
+    if (change.history)
+        ShowHistory();
+    if (change.marks)
+        ShowTimingMarks();
+}
+
+void TMainForm::ShowVisibleSecond() {
     // First, before any row waits to be painted: a whole new overview is
     // painted at once.
     OverviewPanel->Show(Buffer, CurrentSecond, Selection());
@@ -336,60 +360,39 @@ void TMainForm::PopulateFrames() {
         controls::SetHint(label, marked ? EndOfSceneHint : MarkableHint);
         mark->SetColor(colour);
         controls::SetHint(mark, marked ? EndOfSceneHint : MarkableHint);
-
-        for (int row = 1; row <= scene::OutputCount; ++row) {
-            SpotPanel *spot = spots_[row - 1][slot - 1];
-            if (!scene::IsLevelOutput(row)) {
-                rowChanged[row - 1] |= spot->AssignColor(Buffer.SwitchOn(frame, row) ? look::Blue : look::White);
-                continue;
-            }
-            const int level = Buffer.Level(frame, row);
-            const QString text = level != 0 ? QString::number(level) : QString();
-            spot->SetTag(level);
-            spot->SetHint(text);
-            rowChanged[row - 1] |= spot->AssignColor(level != 0 ? look::Yellow : look::White);
-            rowChanged[row - 1] |= spot->AssignCaption(text);
-        }
+        for (int row = 1; row <= scene::OutputCount; ++row)
+            rowChanged[row - 1] |= spots_[row - 1][slot - 1]->Refresh();
     }
     for (int row = 1; row <= scene::OutputCount; ++row)
         if (rowChanged[row - 1])
             OutPanel[row - 1]->update();
     ShowTimingMarksOfSecond();
-    editSteps_.SecondShown(Buffer, CurrentSecond);
 }
 
-void TMainForm::PopulateBuffer() {
-    const EditSteps::SecondFrames stored = StoredSpots();
-    std::copy(stored.begin(), stored.end(), &Buffer.Frame(scene::FrameOf(CurrentSecond, 1)));
-}
-
-EditSteps::SecondFrames TMainForm::StoredSpots() const {
-    EditSteps::SecondFrames frames;
-    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        scene::FrameRecord &record = frames[slot - 1];
-        // The end-of-scene bits have no spot; they stay as the buffer has them.
-        record = Buffer.Frame(scene::FrameOf(CurrentSecond, slot));
-        for (int row = 1; row <= scene::OutputCount; ++row) {
-            const SpotPanel *spot = spots_[row - 1][slot - 1];
-            if (scene::IsLevelOutput(row))
-                scene::SetLevel(record, row,
-                                spot->Color() == look::Yellow ? static_cast<std::uint8_t>(spot->Tag() & 0xFF) : 0);
+void TMainForm::ShowSpots(const scene::SessionChange &change) {
+    const bool oneSpot = change.spotSlots.count() == 1;
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        bool rowChanged = false;
+        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+            if (!change.SpotChanged(row, slot))
+                continue;
+            SpotPanel *spot = spots_[row - 1][slot - 1];
+            if (!spot->Refresh())
+                continue;
+            if (oneSpot)
+                spot->update();
             else
-                scene::SetSwitch(record, row, spot->Color() == look::Blue);
+                rowChanged = true;
         }
+        if (rowChanged)
+            OutPanel[row - 1]->update();
     }
-    return frames;
+    OverviewPanel->SecondEdited(CurrentSecond, Session.StoredSpots());
 }
 
 void TMainForm::TimeLabelClick(QObject *sender) {
     const int slot = int(std::find(timeLabels_.begin(), timeLabels_.end(), sender) - timeLabels_.begin()) + 1;
-    // Store first: the refresh below would otherwise drop the visible edits.
-    PopulateBuffer();
-    // Marking clears the mark wherever it was, so the whole scene may change.
-    sceneBefore_ = Buffer;
-    Buffer.MarkEndOfScene(CurrentSecond, slot);
-    RecordSceneChange(steps::EndOfSceneStep, sceneBefore_, CurrentSecond);
-    PopulateFrames();
+    ShowChange(Session.MarkEndOfScene(slot));
 }
 
 void TMainForm::Delay(int milliseconds) { WaitInEventLoop(milliseconds); }

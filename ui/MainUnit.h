@@ -1,10 +1,8 @@
 #pragma once
 
-#include "EditSteps.h"
-#include "FrameBuffer.h"
-#include "MarkIndex.h"
-#include "SceneHistory.h"
+#include "EditSession.h"
 #include "SecondClipboard.h"
+#include "SessionFileName.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -16,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class BevelPanel;
@@ -36,9 +33,10 @@ namespace scene {
 class SceneFileError;
 }
 
-// The editor's only window: the scene buffer, the grid that shows one second
-// of it, and every command. The spots are the working copy of the visible
-// second; PopulateBuffer and PopulateFrames move it to and from the buffer.
+// The editor's only window: a view of the editing session, the grid that
+// shows one second of its scene, and every command, each a short handler
+// that asks the session and shows what it changed. PopulateBuffer and
+// PopulateFrames store the spots' working copy and show it again.
 class TMainForm final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY(TMainForm)
@@ -46,16 +44,17 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The window's state, shared by all handlers.
-    scene::FrameBuffer Buffer;
-    int CurrentSecond = 0;
+    // The scene being edited and every edit of it.
+    scene::EditSession Session;
+    // The window's state under the names its handlers know, held by the session.
+    scene::FrameBuffer &Buffer = Session.Scene();
+    int &CurrentSecond = Session.VisibleSecond();
     // Where the selection of seconds was begun: the Edit commands act on the
-    // seconds from it to the visible one. Every move without Shift sets it
-    // to the second moved to.
-    int SelectionAnchor = 0;
+    // seconds from it to the visible one.
+    int &SelectionAnchor = Session.SelectionAnchor();
     int SpotWidth = 0;
     int SpotHeight = 0;
-    QString CurrentFileName;
+    SessionFileName CurrentFileName{Session};
     QString Version;
 
     QLabel *StatusBar1Panel;
@@ -132,26 +131,18 @@ public:
     void PulseAtTimingMarks1Click();
     void ShiftTimingMarks1Click();
     void ClearTimingMarks1Click();
-    // What each Edit command does once its dialog, if any, has been answered:
-    // stores the visible second, changes the scene, records that as one step
-    // and shows the result with the selection it leaves, by default the
-    // selection as it was.
-    void EditScene(const std::string &stepName, const std::function<void(scene::FrameBuffer &)> &edit,
-                   std::optional<scene::SelectedSeconds> selectionAfter = {});
+    // Every change of the scene, for Undo and Redo.
+    scene::SceneHistory &History = Session.History();
 
-    // Every change of the scene, for Undo and Redo. Its steps are changes
-    // of the scene as it would be with the visible second stored; the buffer
-    // itself still takes the spots only when the second is stored.
-    scene::SceneHistory History;
+    // Shows what a command of the session changed, and nothing else.
+    void ShowChange(const scene::SessionChange &change);
 
     // Where Copy puts the selected seconds and the paste commands find them;
     // tests give the window a clipboard of their own.
     SecondClipboard Clipboard = SystemClipboard();
 
-    // Timing marks imported from an audio editor's labels, in the file's
-    // order, and indexed. They belong to the music: no step of the history,
-    // never saved.
-    scene::MarkIndex TimingMarks;
+    // The timing marks of the music, held by the session.
+    const scene::MarkIndex &TimingMarks = Session.TimingMarks();
     // Replaces the marks in use and shows them.
     void UseTimingMarks(std::vector<scene::TimingMark> marks);
 
@@ -163,17 +154,17 @@ public:
 private:
     void FormShow();
     // After the marks changed: the menu, the overview and the ruler.
-    void TimingMarksChanged();
+    void ShowTimingMarks();
     void ShowTimingMarksOfSecond();
     int MenuBarHeight() const;
     int OutputLabelTop(int row) const;
     void FollowScrolledRows(int scrolledBy);
     void BuildMenus();
     void Register(QWidget *control, const QString &name);
-    // Shows the visible second with the selection from the anchor to it.
-    void ShowSeconds(scene::SelectedSeconds selection);
-    // Shows the visible second alone selected.
-    void ShowSecond();
+    // The visible second's spots, ruler and overview, as the session holds them.
+    void ShowVisibleSecond();
+    // The spots of the change's rows and slots, and the overview's column.
+    void ShowSpots(const scene::SessionChange &change);
     // The second display, and what screen readers hear of it.
     void ShowSecondNumber();
     // The Edit items name the seconds they act on.
@@ -183,24 +174,17 @@ private:
     // What the grid's keys ask for that a click or a move of the mouse does.
     void ConnectGridKeys();
     void SetRow(bool selected);
-    // The frames of the visible second as its spots would store them.
-    EditSteps::SecondFrames StoredSpots() const;
     void GoToSecond(int second);
-    // Stores the visible second and records what the edit of its spots changed.
-    void RecordSecondEdit(const char *stepName);
-    // Records a change of the whole scene made since before was taken.
-    void RecordSceneChange(std::string_view stepName, const scene::FrameBuffer &before, int second,
-                           std::optional<scene::FileState> fileBefore = {},
-                           std::optional<scene::SelectedSeconds> selectionBefore = {},
-                           std::optional<scene::SelectedSeconds> selectionAfter = {});
-    void ShowStep(const scene::StepOutcome &outcome);
     // The seconds on the clipboard; tells the user when there are none.
     std::optional<scene::SecondsBlock> SecondsOnClipboard();
-    scene::FileState CurrentFile() const;
     void ShowFileError(const scene::SceneFileError &error);
-    // Writes the scene to path; on failure tells the user and returns false.
-    bool WriteBufferTo(const QString &path);
-    void SetStatusText(const QString &text);
+    // Runs a file command of the session; on failure tells the user and
+    // returns false.
+    bool RunFileCommand(const std::function<scene::SessionChange()> &command);
+    void ShowStatusText();
+    // Undo and Redo as the history stands: enabled when there is a step, and
+    // named after it ("&Undo Click"), or plain ("&Undo") when there is none.
+    void ShowHistory();
 
     // Every control made at run time by name, and the grid and ruler by
     // place, so that showing or storing a second never searches for a control.
@@ -215,9 +199,4 @@ private:
     scene::SecondSpan editItemsNamedFor_{0, -1}; // none yet
     bool waitingAfterMove_ = false;
     QPoint popupPoint_;
-    EditSteps editSteps_{History};
-    // The scene before a change of many seconds, for its step. One block
-    // serves every change: a fresh one would cost a page fault for every
-    // 4 KiB of it, more than the copy itself.
-    scene::FrameBuffer sceneBefore_;
 };

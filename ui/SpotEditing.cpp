@@ -4,15 +4,12 @@
 // grid's keys. Each changes only the spots and is one step of the history.
 #include "MainUnit.h"
 
-#include "BevelPanel.h"
 #include "ClickableLabel.h"
 #include "Controls.h"
-#include "EditSteps.h"
 #include "LevelUnit.h"
 #include "ScrollBox.h"
 #include "SpotGrid.h"
 #include "SpotPanel.h"
-#include "WindowLook.h"
 
 #include <QMenu>
 #include <QSlider>
@@ -21,8 +18,7 @@ void TMainForm::SpotClick(QObject *sender) {
     auto *spot = static_cast<SpotPanel *>(sender);
     grid_->MakeCurrent(spot->Row(), spot->Slot());
     if (!spot->IsLevelSpot()) {
-        spot->SetColor(spot->Color() == look::Blue ? look::White : look::Blue);
-        RecordSecondEdit(steps::ClickStep);
+        ShowChange(Session.ClickSwitch(spot->Row(), spot->Slot()));
         return;
     }
     auto *LevelForm = new TLevelForm(this);
@@ -30,25 +26,18 @@ void TMainForm::SpotClick(QObject *sender) {
     LevelForm->setAccessibleName(
         QStringLiteral("Level of output %1, slot %2").arg(spot->Row()).arg(controls::ZeroPadded(spot->Slot(), 2)));
     LevelForm->LevelTrackBar->setValue(spot->Tag());
+    std::optional<int> level;
     if (LevelForm->exec() == QDialog::Accepted)
-        spot->SetTag(LevelForm->LevelTrackBar->value());
-    spot->SetHint(QString::number(spot->Tag()));
-    if (spot->Tag() <= 0) {
-        spot->SetColor(look::White);
-        spot->SetCaption(QString());
-    } else {
-        spot->SetColor(look::Yellow);
-        spot->SetCaption(spot->Hint());
-    }
+        level = LevelForm->LevelTrackBar->value();
     LevelForm->deleteLater();
-    RecordSecondEdit(steps::LevelStep);
+    ShowChange(Session.AnswerLevel(spot->Row(), spot->Slot(), level));
 }
 
 void TMainForm::SpotMove(QObject *sender, Qt::MouseButtons buttons) {
     if (!(buttons & Qt::LeftButton))
         return;
-    static_cast<SpotPanel *>(sender)->SetColor(look::Blue);
-    RecordSecondEdit(steps::DragStep);
+    const auto *spot = static_cast<SpotPanel *>(sender);
+    ShowChange(Session.DragOver(spot->Row(), spot->Slot()));
     // Moves that arrive during the wait still colour their spot but start no
     // wait of their own: waits never nest.
     if (waitingAfterMove_)
@@ -64,10 +53,8 @@ SpotPanel *TMainForm::SpotAt(QPoint globalPosition) const {
 
 void TMainForm::ConnectGridKeys() {
     connect(grid_, &SpotGrid::SpotActivated, this, &TMainForm::SpotClick);
-    connect(grid_, &SpotGrid::SwitchOnAsked, this, [this](SpotPanel *spot) {
-        spot->SetColor(look::Blue);
-        RecordSecondEdit(steps::SwitchOnStep);
-    });
+    connect(grid_, &SpotGrid::SwitchOnAsked, this,
+            [this](SpotPanel *spot) { ShowChange(Session.SwitchOn(spot->Row(), spot->Slot())); });
     connect(grid_, &SpotGrid::EndOfSceneAsked, this, [this](int slot) { TimeLabelClick(timeLabels_[slot - 1]); });
     connect(grid_, &SpotGrid::PopupAsked, this, [this](SpotPanel *spot) {
         // Scrolled out of view, the spot would not be found under the point.
@@ -84,23 +71,8 @@ void TMainForm::SpotPopup(QPoint globalPosition) {
 }
 
 void TMainForm::SetRow(bool selected) {
-    const SpotPanel *spot = SpotAt(popupPoint_);
-    if (!spot)
-        return;
-    const int row = spot->Row();
-    for (SpotPanel *target : spots_[row - 1]) {
-        if (!target->IsLevelSpot()) {
-            target->AssignColor(selected ? look::Blue : look::White);
-            continue;
-        }
-        const QString text = selected ? QStringLiteral("127") : QString();
-        target->AssignColor(selected ? look::Yellow : look::White);
-        target->SetHint(text);
-        target->AssignCaption(text);
-        target->SetTag(selected ? 127 : 0);
-    }
-    OutPanel[row - 1]->update();
-    RecordSecondEdit(selected ? steps::SelectAllStep : steps::DeselectAllStep);
+    if (const SpotPanel *spot = SpotAt(popupPoint_))
+        ShowChange(Session.SetRow(spot->Row(), selected));
 }
 
 void TMainForm::urnoutputONforentiresecond1Click() { SetRow(true); }

@@ -3,6 +3,7 @@
 #include "AccessibleFactory.h"
 #include "ClickableLabel.h"
 #include "Controls.h"
+#include "EditSession.h"
 #include "FocusRing.h"
 #include "FrameBuffer.h"
 #include "ReaderActions.h"
@@ -87,20 +88,55 @@ public:
 
 } // namespace
 
-SpotPanel::SpotPanel(QWidget *parent, int row, int slot)
-    : BevelPanel(parent, Bevel::Raised), row_(row), slot_(slot), levelSpot_(scene::IsLevelOutput(row)) {
+SpotPanel::SpotPanel(QWidget *parent, scene::EditSession &session, int row, int slot)
+    : BevelPanel(parent, Bevel::Raised), session_(session), row_(row), slot_(slot),
+      levelSpot_(scene::IsLevelOutput(row)) {
     InstallAccessibleFactory(AccessibleInterfaceOf<SpotPanel, AccessibleSpot>);
     setFocusPolicy(Qt::NoFocus);
     // The pop-up opens on release of the right button, not on Qt's context
     // menu event.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    Refresh();
+}
+
+bool SpotPanel::Refresh() {
+    const scene::WorkingSpot &spot = session_.Spot(row_, slot_);
+    if (spot.level != tag_) {
+        tag_ = spot.level;
+        StateChanged();
+    }
+    if (!levelSpot_)
+        return AssignColor(spot.on ? look::Blue : look::White);
+    hint_ = spot.hintShowsLevel ? QString::number(spot.level) : QString();
+    // A drag keeps the level's number on the spot it turns blue.
+    const bool showsLevel = (spot.on || spot.draggedOver) && spot.hintShowsLevel && spot.level != 0;
+    bool changed = AssignColor(spot.on ? look::Yellow : spot.draggedOver ? look::Blue : look::White);
+    changed |= AssignCaption(showsLevel ? hint_ : QString());
+    return changed;
+}
+
+template <typename Change>
+void SpotPanel::ChangeSpot(Change change) {
+    scene::WorkingSpot spot = session_.Spot(row_, slot_);
+    change(spot);
+    session_.SetSpot(row_, slot_, spot);
+    if (Refresh())
+        update();
+}
+
+void SpotPanel::SetColor(const QColor &color) {
+    ChangeSpot([&](scene::WorkingSpot &spot) {
+        spot.on = color == (levelSpot_ ? look::Yellow : look::Blue);
+        spot.draggedOver = levelSpot_ && color == look::Blue;
+    });
 }
 
 void SpotPanel::SetTag(int tag) {
-    if (tag == tag_)
-        return;
-    tag_ = tag;
-    StateChanged();
+    ChangeSpot([&](scene::WorkingSpot &spot) { spot.level = tag; });
+}
+
+void SpotPanel::SetHint(const QString &hint) {
+    ChangeSpot([&](scene::WorkingSpot &spot) { spot.hintShowsLevel = !hint.isEmpty(); });
 }
 
 QString SpotPanel::AccessibleName() const {

@@ -6,7 +6,6 @@
 
 #include "ApplicationTitle.h"
 #include "ClickableLabel.h"
-#include "EditSteps.h"
 #include "FileDialogs.h"
 #include "OverviewStrip.h"
 #include "PulseDialog.h"
@@ -15,7 +14,6 @@
 #include "SecondDialog.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -48,7 +46,7 @@ void TMainForm::ImportTimingMarks1Click() {
     const std::string name = QFileInfo(path).fileName().toStdString();
     std::vector<scene::TimingMark> marks;
     try {
-        marks = scene::ReadTimingMarksFile(QFile::encodeName(path).toStdString(), name);
+        marks = scene::ReadTimingMarksFile(path.toStdString(), name);
     } catch (const scene::SceneFileError &error) {
         ShowFileError(error);
         return;
@@ -74,15 +72,9 @@ void TMainForm::ImportTimingMarks1Click() {
     box.exec();
 }
 
-void TMainForm::NextTimingMark1Click() {
-    if (const int next = TimingMarks.SecondAfter(CurrentSecond))
-        GoToSecond(next);
-}
+void TMainForm::NextTimingMark1Click() { ShowChange(Session.NextTimingMark()); }
 
-void TMainForm::PreviousTimingMark1Click() {
-    if (const int previous = TimingMarks.SecondBefore(CurrentSecond))
-        GoToSecond(previous);
-}
+void TMainForm::PreviousTimingMark1Click() { ShowChange(Session.PreviousTimingMark()); }
 
 void TMainForm::PulseAtTimingMarks1Click() {
     if (TimingMarks.Frames().empty())
@@ -93,34 +85,30 @@ void TMainForm::PulseAtTimingMarks1Click() {
     const auto settings = PulseDialog::Ask(this, seconds.first, seconds.last);
     if (!settings)
         return;
-    if (TimingMarks.FramesInSeconds(settings->firstSecond, settings->lastSecond) == 0) {
-        QMessageBox box(QMessageBox::Information, ApplicationTitle(),
-                        QString::fromStdString(scene::NoMarksText(settings->firstSecond, settings->lastSecond)),
-                        QMessageBox::Ok, this);
-        box.exec();
+    if (const auto pulsed = Session.Pulse(*settings)) {
+        ShowChange(*pulsed);
         return;
     }
-    EditScene(steps::PulseStep,
-              [&](scene::FrameBuffer &scene) { scene::PulseAtMarks(scene, TimingMarks.Frames(), *settings); });
+    QMessageBox box(QMessageBox::Information, ApplicationTitle(),
+                    QString::fromStdString(scene::NoMarksText(settings->firstSecond, settings->lastSecond)),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TMainForm::ShiftTimingMarks1Click() {
     if (TimingMarks.Marks().empty())
         return;
-    if (const int frames = SecondDialog::Ask(this, ShiftQuestion())) {
-        TimingMarks.Shift(frames);
-        TimingMarksChanged();
-    }
+    if (const int frames = SecondDialog::Ask(this, ShiftQuestion()))
+        ShowChange(Session.ShiftTimingMarks(frames));
 }
 
 void TMainForm::ClearTimingMarks1Click() { UseTimingMarks({}); }
 
 void TMainForm::UseTimingMarks(std::vector<scene::TimingMark> marks) {
-    TimingMarks = scene::MarkIndex(std::move(marks));
-    TimingMarksChanged();
+    ShowChange(Session.UseTimingMarks(std::move(marks)));
 }
 
-void TMainForm::TimingMarksChanged() {
+void TMainForm::ShowTimingMarks() {
     const bool anyInSeconds = !TimingMarks.Frames().empty();
     for (QAction *item : {NextTimingMark1, PreviousTimingMark1, PulseAtTimingMarks1})
         item->setEnabled(anyInSeconds);

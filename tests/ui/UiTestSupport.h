@@ -31,22 +31,9 @@ inline SpotPanel *SpotOf(const TMainForm &form, int row, int slot) {
 }
 
 // The scene as Save would write it: the buffer with the visible second as
-// its spots show it, read without storing them, so that a command that
+// its spots hold it, read without storing them, so that a command that
 // forgets to store them first shows.
-inline scene::FrameBuffer StoredScene(const TMainForm &form) {
-    scene::FrameBuffer scene = form.Buffer;
-    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        scene::FrameRecord &record = scene.Frame(scene::FrameOf(form.CurrentSecond, slot));
-        for (int row = 1; row <= scene::OutputCount; ++row) {
-            const SpotPanel *spot = SpotOf(form, row, slot);
-            if (scene::IsLevelOutput(row))
-                scene::SetLevel(record, row, spot->Color() == look::Yellow ? std::uint8_t(spot->Tag()) : 0);
-            else
-                scene::SetSwitch(record, row, spot->Color() == look::Blue);
-        }
-    }
-    return scene;
-}
+inline scene::FrameBuffer StoredScene(const TMainForm &form) { return form.Session.StoredScene(); }
 
 inline QByteArray BytesOf(const scene::FrameBuffer &buffer) {
     return QByteArray(reinterpret_cast<const char *>(buffer.Bytes().data()), int(scene::BufferBytes));
