@@ -1,5 +1,5 @@
-#include "FileDialogs.h"
-#include "MainUnit.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/window/MainUnit.h"
 
 #include <QApplication>
 

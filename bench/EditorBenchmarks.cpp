@@ -1,16 +1,16 @@
 // Measures the editor's hot paths against a physical floor measured in the
 // same run (see PairedComparison.h).
 #include "AccessibilitySwitch.h"
-#include "BevelPanel.h"
 #include "MainUnit.h"
-#include "OverviewStrip.h"
 #include "PairedComparison.h"
-#include "RulerPanel.h"
-#include "SceneFile.h"
-#include "ScrollBox.h"
-#include "SecondEdits.h"
-#include "SpotPanel.h"
-#include "WindowLook.h"
+#include "scene/SceneFile.h"
+#include "scene/SecondEdits.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/view/RulerPanel.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/BevelPanel.h"
+#include "ui/widgets/ScrollBox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -227,7 +227,7 @@ void InsertOrDeleteFirstSecond() {
 void PasteThroughTheLastSecond() {
     static bool first = true;
     static const scene::SecondsBlock seconds[2] = {{{{0, scene::FramesOfSecond(FullScene(), 1)}}},
-                                                  {{{0, scene::FramesOfSecond(FullScene(), 2)}}}};
+                                                   {{{0, scene::FramesOfSecond(FullScene(), 2)}}}};
     const scene::SecondsBlock &pasted = seconds[first ? 0 : 1];
     first = !first;
     form->CurrentSecond = form->SelectionAnchor = 1;

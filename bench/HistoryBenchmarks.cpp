@@ -2,7 +2,7 @@
 // scene against fixed targets, and the time to record, undo and redo a click
 // and a whole scene against copying the same bytes (see PairedComparison.h).
 #include "PairedComparison.h"
-#include "SceneHistory.h"
+#include "scene/SceneHistory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // against splitting the same text into lines and converting the two times of
 // each with std::from_chars (see PairedComparison.h).
 #include "PairedComparison.h"
-#include "TimingMarks.h"
+#include "scene/TimingMarks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // every second copied and pasted back, each against the standard library
 // writing and reading the same text line by line (see PairedComparison.h).
 #include "PairedComparison.h"
-#include "SceneText.h"
-#include "SecondsText.h"
+#include "scene/SceneText.h"
+#include "scene/SecondsText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // label file reader, label texts as audio editors write them and as people
 // edit them; for the clipboard text of seconds, blocks as the editor copies
 // them, as spreadsheets give them back and as exports of seconds.
-#include "SceneFile.h"
-#include "SceneText.h"
-#include "SecondsText.h"
+#include "scene/SceneFile.h"
+#include "scene/SceneText.h"
+#include "scene/SecondsText.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes of any length as a scene script file, saves the
 // scene and reads it back: the round trip must be byte-exact and the saved
 // file must be the 131,072-byte image of the input.
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
 #include <cstdio>
 #include <cstdlib>

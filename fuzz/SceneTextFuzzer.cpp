@@ -3,8 +3,8 @@
 // anything else, and a scene it gives must survive export and import again.
 // The same bytes, read as a scene, must come back exactly through every
 // export format.
-#include "SceneFile.h"
-#include "SceneText.h"
+#include "scene/SceneFile.h"
+#include "scene/SceneText.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // back through a scene: pasted at second 1, written as text and read again,
 // the same seconds at the same offsets with the same outputs, the seconds
 // in its gaps empty.
-#include "SecondsText.h"
+#include "scene/SecondsText.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,9 +3,9 @@
 // else. Each mark must sit on the frame its own time gives, however many
 // zeros follow it, keep a label no longer than allowed and cut on a whole
 // character, and come back the same when written out again as a label file.
-#include "TimingMarks.h"
+#include "scene/TimingMarks.h"
 
-#include "MarkIndex.h"
+#include "scene/MarkIndex.h"
 
 #include <cstdint>
 #include <cstdio>

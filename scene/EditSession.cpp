@@ -1,6 +1,6 @@
 #include "EditSession.h"
 
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
 #include <algorithm>
 #include <span>
@@ -293,8 +293,7 @@ SessionChange EditSession::Fade(int output, FadeEnd from, FadeEnd to) {
 std::optional<SessionChange> EditSession::Pulse(const PulseSettings &settings) {
     if (marks_.FramesInSeconds(settings.firstSecond, settings.lastSecond) == 0)
         return std::nullopt;
-    return EditScene(steps::PulseStep,
-                     [&](FrameBuffer &scene) { PulseAtMarks(scene, marks_.Frames(), settings); });
+    return EditScene(steps::PulseStep, [&](FrameBuffer &scene) { PulseAtMarks(scene, marks_.Frames(), settings); });
 }
 
 // The steps of the Edit commands bring back their selection; any other

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FrameBuffer.h"
-#include "MarkIndex.h"
-#include "SceneHistory.h"
-#include "SecondEdits.h"
-#include "SecondsText.h"
-#include "TimingMarks.h"
+#include "scene/FrameBuffer.h"
+#include "scene/MarkIndex.h"
+#include "scene/SceneHistory.h"
+#include "scene/SecondEdits.h"
+#include "scene/SecondsText.h"
+#include "scene/TimingMarks.h"
 
 #include <array>
 #include <bitset>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimingMarks.h"
+#include "scene/TimingMarks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The scene as CSV: a header of column names, then a record a line.
-#include "SceneTextRecords.h"
+#include "scene/SceneTextRecords.h"
 
 #include <optional>
 

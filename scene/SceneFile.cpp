@@ -2,7 +2,7 @@
 // and SceneFileWindows.cpp hold the system calls behind them.
 #include "SceneFile.h"
 
-#include "SceneFileSystem.h"
+#include "scene/SceneFileSystem.h"
 
 #include <algorithm>
 #include <array>

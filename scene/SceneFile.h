@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "FrameBuffer.h"
+#include "scene/FrameBuffer.h"
 
 namespace scene {
 

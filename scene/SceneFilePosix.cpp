@@ -1,7 +1,7 @@
 // The file layer on Linux and other POSIX systems.
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
-#include "SceneFileSystem.h"
+#include "scene/SceneFileSystem.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // The file layer on Windows: paths arrive in UTF-8 and go to the system's
 // wide calls, and failures carry the codes of GetLastError().
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
-#include "SceneFileSystem.h"
+#include "scene/SceneFileSystem.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // The scene as JSON: an object whose "frames" array holds a record an
 // object.
-#include "SceneTextRecords.h"
+#include "scene/SceneTextRecords.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrameBuffer.h"
-#include "SceneSummary.h"
+#include "scene/FrameBuffer.h"
+#include "scene/SceneSummary.h"
 
 #include <span>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameBuffer.h"
+#include "scene/FrameBuffer.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "SceneText.h"
 
-#include "SceneTextRecords.h"
+#include "scene/SceneTextRecords.h"
 
 namespace scene {
 

@@ -4,9 +4,9 @@
 // the values of a record, the writer that formats them, and the builder that
 // checks records and collects them into a scene. Only the text's own units
 // include it.
-#include "FrameBuffer.h"
-#include "SceneText.h"
-#include "SmallNumbers.h"
+#include "scene/FrameBuffer.h"
+#include "scene/SceneText.h"
+#include "scene/SmallNumbers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "SecondsText.h"
 
-#include "SmallNumbers.h"
+#include "scene/SmallNumbers.h"
 
 #include <algorithm>
 #include <charconv>

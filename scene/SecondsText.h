@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrameBuffer.h"
-#include "SecondEdits.h"
+#include "scene/FrameBuffer.h"
+#include "scene/SecondEdits.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "TimingMarks.h"
 
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "Arguments.h"
 
-#include "FrameBuffer.h"
+#include "scene/FrameBuffer.h"
 
 #include <charconv>
 #include <limits>

@@ -3,7 +3,7 @@
 // and repeats its text as typed.
 #pragma once
 
-#include "Commands.h"
+#include "scenetool/Commands.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
 // The commands that change a scene and write it whole: copy, clear, insert,
 // delete and fade.
-#include "Arguments.h"
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "scenetool/Arguments.h"
+#include "scenetool/Commands.h"
+#include "scenetool/ToolFiles.h"
 
-#include "SecondEdits.h"
+#include "scene/SecondEdits.h"
 
 #include <CLI/CLI.hpp>
 

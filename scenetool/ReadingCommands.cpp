@@ -1,13 +1,13 @@
 // The commands that read a scene or a text and print what they find: info,
 // export, import, diff and render.
-#include "Arguments.h"
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "scenetool/Arguments.h"
+#include "scenetool/Commands.h"
+#include "scenetool/ToolFiles.h"
 
-#include "SceneFile.h"
-#include "SceneRender.h"
-#include "SceneSummary.h"
-#include "SceneText.h"
+#include "scene/SceneFile.h"
+#include "scene/SceneRender.h"
+#include "scene/SceneSummary.h"
+#include "scene/SceneText.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

@@ -1,11 +1,11 @@
 // The commands that follow the timing marks of a label file: marks lists
 // them with the frames they fall on, pulse switches outputs on at them.
-#include "Arguments.h"
-#include "Commands.h"
-#include "ToolFiles.h"
+#include "scenetool/Arguments.h"
+#include "scenetool/Commands.h"
+#include "scenetool/ToolFiles.h"
 
-#include "MarkIndex.h"
-#include "TimingMarks.h"
+#include "scene/MarkIndex.h"
+#include "scene/TimingMarks.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "ToolFiles.h"
 
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

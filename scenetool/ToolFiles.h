@@ -2,7 +2,7 @@
 // are told.
 #pragma once
 
-#include "Commands.h"
+#include "scenetool/Commands.h"
 
 #include <cstddef>
 #include <cstdint>

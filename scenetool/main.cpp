@@ -1,7 +1,7 @@
 // scenetool: scene script files outside the window. Builds the command line
 // from the families of commands, runs the one it names, and maps failures to
 // exit statuses: 0 done (diff: equal), 1 diff found differences, 2 any error.
-#include "Commands.h"
+#include "scenetool/Commands.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,7 +1,7 @@
 // A save whose folder cannot be flushed says so. The failure is injected by
 // standing in for the C library's fsync in this test program alone: the
 // scene library's calls reach this definition first.
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FrameBuffer.h"
+#include "scene/FrameBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MarkIndex.h"
+#include "scene/MarkIndex.h"
 
 #include <gtest/gtest.h>
 

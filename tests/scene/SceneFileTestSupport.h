@@ -2,7 +2,7 @@
 // read back byte by byte, and a fresh folder for each test.
 #pragma once
 
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SceneHistory.h"
-#include "SecondEdits.h"
+#include "scene/SceneHistory.h"
+#include "scene/SecondEdits.h"
 
 #include <gtest/gtest.h>
 

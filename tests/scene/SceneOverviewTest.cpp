@@ -1,5 +1,5 @@
-#include "SceneOverview.h"
-#include "SceneSummary.h"
+#include "scene/SceneOverview.h"
+#include "scene/SceneSummary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SceneText.h"
-#include "SceneRender.h"
-#include "SceneSummary.h"
+#include "scene/SceneText.h"
+#include "scene/SceneRender.h"
+#include "scene/SceneSummary.h"
 
 #include <gtest/gtest.h>
 

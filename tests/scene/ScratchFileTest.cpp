@@ -4,7 +4,7 @@
 // it records how each new file was made, and can act as a file system
 // without unnamed files or as another save's clean-up that strikes right
 // after a named new file was created.
-#include "SceneFile.h"
+#include "scene/SceneFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "SecondEdits.h"
+#include "scene/SecondEdits.h"
 
 #include "PatternedScene.h"
-#include "SceneSummary.h"
+#include "scene/SceneSummary.h"
 
 #include <gtest/gtest.h>
 

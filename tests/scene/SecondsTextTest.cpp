@@ -1,8 +1,8 @@
-#include "SecondsText.h"
+#include "scene/SecondsText.h"
 
 #include "PatternedScene.h"
-#include "SceneSummary.h"
-#include "SceneText.h"
+#include "scene/SceneSummary.h"
+#include "scene/SceneText.h"
 
 #include <gtest/gtest.h>
 

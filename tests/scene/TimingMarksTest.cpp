@@ -1,6 +1,6 @@
-#include "TimingMarks.h"
+#include "scene/TimingMarks.h"
 
-#include "MarkIndex.h"
+#include "scene/MarkIndex.h"
 
 #include "PatternedScene.h"
 

@@ -1,6 +1,6 @@
 // scenetool as people use it: a separate process, files and pipes,
 // standard output and error, and its exit statuses.
-#include "SecondsText.h"
+#include "scene/SecondsText.h"
 
 #include <QDir>
 #include <QJsonArray>

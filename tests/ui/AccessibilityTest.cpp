@@ -1,13 +1,13 @@
 #include "AboutUnit.h"
-#include "FadeDialog.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
-#include "NumberBox.h"
-#include "OverviewStrip.h"
-#include "PulseDialog.h"
-#include "SecondDialog.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
+#include "ui/dialogs/FadeDialog.h"
+#include "ui/dialogs/PulseDialog.h"
+#include "ui/dialogs/SecondDialog.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/NumberBox.h"
 
 #include <QAccessible>
 #include <QMenu>

@@ -1,15 +1,15 @@
 // The Edit menu's commands on seconds, driven by their keys as a user
 // drives them, with the clipboard through the window's seam.
-#include "ApplicationTitle.h"
-#include "FadeDialog.h"
-#include "FileDialogs.h"
 #include "MainUnit.h"
-#include "NumberBox.h"
-#include "SecondDialog.h"
-#include "SecondsText.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "scene/SecondsText.h"
+#include "ui/dialogs/FadeDialog.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/dialogs/SecondDialog.h"
+#include "ui/support/ApplicationTitle.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/NumberBox.h"
 
 #include <QClipboard>
 #include <QComboBox>

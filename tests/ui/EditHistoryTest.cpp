@@ -1,12 +1,12 @@
-#include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
-#include "NumberBox.h"
-#include "SceneFile.h"
-#include "SecondDialog.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "scene/SceneFile.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/dialogs/SecondDialog.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/NumberBox.h"
 
 #include <QLineEdit>
 #include <QMenu>

@@ -1,12 +1,12 @@
 #include "AboutUnit.h"
-#include "ApplicationTitle.h"
-#include "ClickableLabel.h"
-#include "FileDialogs.h"
 #include "MainUnit.h"
-#include "SceneFile.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "scene/SceneFile.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/support/ApplicationTitle.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/ClickableLabel.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "FileDialogs.h"
-#include "FileIconsByName.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "UiTestSupport.h"
+#include "ui/dialogs/FileIconsByName.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

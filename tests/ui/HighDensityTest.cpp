@@ -1,8 +1,8 @@
 #include "MainUnit.h"
-#include "OverviewStrip.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/view/SpotPanel.h"
 
 #include <QtTest>
 

@@ -1,16 +1,16 @@
 // The window from the keyboard alone: F6 between the buttons, the grid, the
 // ruler and the overview; the keys of each; and the About box's address.
 #include "AboutUnit.h"
-#include "ClickableLabel.h"
-#include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
-#include "OverviewStrip.h"
-#include "RulerPanel.h"
-#include "ScrollBox.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/view/RulerPanel.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/ClickableLabel.h"
+#include "ui/widgets/ScrollBox.h"
 
 #include <QAccessible>
 #include <QDesktopServices>

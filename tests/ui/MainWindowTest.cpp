@@ -1,11 +1,11 @@
-#include "BevelPanel.h"
 #include "MainUnit.h"
-#include "OverviewStrip.h"
-#include "RulerPanel.h"
-#include "ScrollBox.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/view/RulerPanel.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/BevelPanel.h"
+#include "ui/widgets/ScrollBox.h"
 
 #include <QLabel>
 #include <QMenuBar>

@@ -5,20 +5,20 @@
 // reference model of the editor, with a history, a selection and a focus of
 // its own, says it must show. Replay a failure with
 // MODEL_TEST_SEED; MODEL_TEST_ACTIONS sets the length of the session.
-#include "FadeDialog.h"
-#include "FileDialogs.h"
 #include "LevelUnit.h"
 #include "MainUnit.h"
-#include "NumberBox.h"
-#include "OverviewStrip.h"
-#include "PulseDialog.h"
-#include "RulerPanel.h"
-#include "SceneSummary.h"
-#include "SecondDialog.h"
-#include "SelectSecondsDialog.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "scene/SceneSummary.h"
+#include "ui/dialogs/FadeDialog.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/dialogs/PulseDialog.h"
+#include "ui/dialogs/SecondDialog.h"
+#include "ui/dialogs/SelectSecondsDialog.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/view/RulerPanel.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/NumberBox.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "PointerRouting.h"
+#include "ui/view/PointerRouting.h"
 #include "UiTestSupport.h"
 
 #include <QMouseEvent>

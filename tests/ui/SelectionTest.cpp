@@ -1,18 +1,18 @@
 // A selection of seconds: how the keys, the overview and Select Seconds make
 // it, how every move without Shift ends it, what the Edit commands do with
 // it, and how undo and redo bring it back.
-#include "ApplicationTitle.h"
-#include "FadeDialog.h"
-#include "FileDialogs.h"
 #include "MainUnit.h"
-#include "NumberBox.h"
-#include "OverviewStrip.h"
-#include "PulseDialog.h"
-#include "SecondDialog.h"
-#include "SecondsText.h"
-#include "SelectSecondsDialog.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "scene/SecondsText.h"
+#include "ui/dialogs/FadeDialog.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/dialogs/PulseDialog.h"
+#include "ui/dialogs/SecondDialog.h"
+#include "ui/dialogs/SelectSecondsDialog.h"
+#include "ui/support/ApplicationTitle.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/widgets/NumberBox.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #include "LevelUnit.h"
 #include "MainUnit.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/SpotPanel.h"
 
 #include <QLabel>
 #include <QMenu>

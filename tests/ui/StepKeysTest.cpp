@@ -1,4 +1,4 @@
-#include "StepKeys.h"
+#include "ui/view/StepKeys.h"
 #include "UiTestSupport.h"
 
 #include <QLineEdit>

@@ -1,18 +1,18 @@
 // The Timing menu driven by its keys as a user drives it: marks imported
 // through the file dialog, shown on the ruler and in the overview, stepped
 // between, pulsed at, shifted and cleared.
-#include "ApplicationTitle.h"
-#include "ClickableLabel.h"
-#include "FileDialogs.h"
 #include "MainUnit.h"
-#include "NumberBox.h"
-#include "OverviewStrip.h"
-#include "PulseDialog.h"
-#include "RulerPanel.h"
-#include "SecondDialog.h"
-#include "SpotPanel.h"
 #include "UiTestSupport.h"
-#include "WindowLook.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/dialogs/PulseDialog.h"
+#include "ui/dialogs/SecondDialog.h"
+#include "ui/support/ApplicationTitle.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/view/RulerPanel.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/ClickableLabel.h"
+#include "ui/widgets/NumberBox.h"
 
 #include <QFile>
 #include <QLineEdit>

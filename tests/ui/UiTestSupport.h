@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MainUnit.h"
-#include "NumberBox.h"
-#include "SecondDialog.h"
-#include "SpotPanel.h"
-#include "WindowLook.h"
+#include "ui/dialogs/SecondDialog.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/widgets/NumberBox.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,0 +1,398 @@
+#include "MainUnit.h"
+
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/support/Controls.h"
+#include "ui/support/EventLoopWait.h"
+#include "ui/support/WindowLook.h"
+#include "ui/view/FocusRegions.h"
+#include "ui/view/OverviewStrip.h"
+#include "ui/view/PointerRouting.h"
+#include "ui/view/RulerPanel.h"
+#include "ui/view/SpotGrid.h"
+#include "ui/view/SpotPanel.h"
+#include "ui/view/StepKeys.h"
+#include "ui/widgets/BevelPanel.h"
+#include "ui/widgets/ClickableLabel.h"
+#include "ui/widgets/ScrollBox.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int RowTop = 25;
+constexpr int RowGap = 3;
+constexpr int LabelLeft = 71;
+constexpr int LabelWidth = 50;
+constexpr int LabelHeight = 13;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+constexpr int StatusBarHeight = 19;
+constexpr int StatusPanelWidth = 250;
+// The overview fills the sky blue below the buttons without touching them.
+constexpr int OverviewGap = 8;
+constexpr int OverviewBottomMargin = 6;
+
+const QString EndOfSceneHint = QStringLiteral("End of scene");
+const QString MarkableHint = QStringLiteral("Click to mark End of Scene");
+
+int RoundHalfToEven(double value) { return static_cast<int>(std::lrint(value)); }
+
+QString SpotName(int row, int slot) { return QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot); }
+
+QString RulerLabelName(int slot, bool marked) {
+    const QString name = QStringLiteral("Slot ") + controls::ZeroPadded(slot, 2);
+    return marked ? name + QStringLiteral(", end of scene") : name;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Kelvra Scene Editor v0.1a"));
+    setFont(look::WindowFont());
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    statusBar->setFixedHeight(StatusBarHeight);
+    StatusBar1Panel = new QLabel(statusBar);
+    StatusBar1Panel->setObjectName(QStringLiteral("StatusBar1Panel"));
+    StatusBar1Panel->setFixedWidth(StatusPanelWidth);
+    StatusBar1Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar->setAccessibleName(QStringLiteral("Status bar"));
+    statusBar->addWidget(StatusBar1Panel);
+    ShowStatusText();
+    setStatusBar(statusBar);
+
+    auto *client = new QWidget(this);
+    auto *layout = new QHBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+    client->setAccessibleName(QStringLiteral("Scene editor"));
+
+    const QColor buttonFace = palette().color(QPalette::Button);
+    Panel9 = new BevelPanel(client, BevelPanel::Bevel::Lowered);
+    Panel9->setObjectName(QStringLiteral("Panel9"));
+    Panel9->setFixedWidth(129);
+    Panel9->setAccessibleName(QStringLiteral("Outputs"));
+    layout->addWidget(Panel9);
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        auto *label = new QLabel(QStringLiteral("Output %1").arg(row), Panel9);
+        label->setObjectName(QStringLiteral("OutLabel%1").arg(row));
+        label->setGeometry(LabelLeft, 0, LabelWidth, LabelHeight);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        controls::SetBold(label, true);
+        if (scene::IsLevelOutput(row))
+            controls::SetTextColour(label, look::Maroon);
+        OutLabel[row - 1] = label;
+    }
+
+    ScrollBox1 = new ScrollBox(client, look::SkyBlue);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    // The scroll box's inner layers are one place to a screen reader.
+    for (QWidget *view :
+         {static_cast<QWidget *>(ScrollBox1), ScrollBox1->viewport(), static_cast<QWidget *>(ScrollBox1->Contents())})
+        view->setAccessibleName(QStringLiteral("Second view"));
+    layout->addWidget(ScrollBox1, 1);
+    QWidget *secondView = ScrollBox1->Contents();
+    connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::FollowScrolledRows);
+
+    TimePanel = new RulerPanel(secondView);
+    TimePanel->setObjectName(QStringLiteral("TimePanel"));
+    TimePanel->SetColor(look::White);
+    TimePanel->setAccessibleName(QStringLiteral("Time ruler"));
+    TimePanel->setGeometry(0, 0, 0, 23);
+
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        auto *panel = new BevelPanel(secondView, BevelPanel::Bevel::Lowered);
+        panel->setObjectName(QStringLiteral("Out%1Panel").arg(row));
+        SpotGrid::HoldsSpotsOf(panel);
+        panel->setAccessibleName(QStringLiteral("Output %1 row").arg(row));
+        panel->SetColor(buttonFace);
+        panel->move(0, RowTop);
+        OutPanel[row - 1] = panel;
+    }
+
+    SecondLabel = new QLabel(QStringLiteral("SECOND"), secondView);
+    SecondLabel->setObjectName(QStringLiteral("SecondLabel"));
+    SecondLabel->resize(45, 13);
+    FrameLabel = new QLabel(QStringLiteral("00001"), secondView);
+    FrameLabel->setObjectName(QStringLiteral("FrameLabel"));
+    FrameLabel->setFont(look::WithPixelSize(font(), 16, true));
+    FrameLabel->resize(51, 20);
+
+    PrevButton = new QPushButton(QStringLiteral("<< &Previous"), secondView);
+    PrevButton->setObjectName(QStringLiteral("PrevButton"));
+    NextButton = new QPushButton(QStringLiteral("&Next >>"), secondView);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
+    for (auto *button : {PrevButton, NextButton}) {
+        button->resize(ButtonWidth, ButtonHeight);
+        button->setAutoDefault(true); // Enter presses the focused button
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    connect(PrevButton, &QPushButton::clicked, this, &TMainForm::PrevButtonClick);
+    connect(NextButton, &QPushButton::clicked, this, &TMainForm::NextButtonClick);
+    new StepKeys(this, PrevButton, NextButton);
+    setTabOrder(PrevButton, NextButton);
+    PrevButton->setFocus();
+
+    OverviewPanel = new OverviewStrip(secondView);
+    OverviewPanel->setObjectName(QStringLiteral("OverviewPanel"));
+    connect(OverviewPanel, &OverviewStrip::SecondChosen, this, &TMainForm::GoToSecond);
+    connect(OverviewPanel, &OverviewStrip::SelectionStretched, this, &TMainForm::StretchSelectionTo);
+
+    BuildMenus();
+    const auto toMarked = [this](void (TMainForm::*go)(int)) {
+        if (const int marked = Buffer.FirstMarkedSecond())
+            (this->*go)(marked);
+    };
+    AddNavigationKeys(this, {[this] { NextButtonClick(); }, [this] { PrevButtonClick(); }, [this] { GoToSecond(1); },
+                             [=] { toMarked(&TMainForm::GoToSecond); },
+                             [this] {
+                                 if (CurrentSecond < scene::LastSecond)
+                                     StretchSelectionTo(CurrentSecond + 1);
+                             },
+                             [this] {
+                                 if (CurrentSecond > 1)
+                                     StretchSelectionTo(CurrentSecond - 1);
+                             },
+                             [this] { StretchSelectionTo(1); }, [=] { toMarked(&TMainForm::StretchSelectionTo); }});
+    new PointerRouting(this, [this](QPoint globalPosition) { SpotPopup(globalPosition); });
+    OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
+                                                          QStringLiteral("kvr"));
+    SaveDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave,
+                                                          QString());
+}
+
+TMainForm::~TMainForm() = default;
+
+QWidget *TMainForm::FindComponent(const QString &name) const { return components_.value(name); }
+
+void TMainForm::Register(QWidget *control, const QString &name) {
+    control->setObjectName(name);
+    components_.insert(name, control);
+}
+
+// FormShow runs as the window is first shown, just before it becomes
+// visible: the controls it makes then appear together with the window
+// instead of being shown one by one.
+void TMainForm::setVisible(bool visible) {
+    if (visible && !shown_) {
+        shown_ = true;
+        FormShow();
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+        QMainWindow::setVisible(visible);
+        return;
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void TMainForm::FormShow() {
+    Version = QStringLiteral(SCENE_EDITOR_VERSION);
+    setWindowTitle(QStringLiteral("Kelvra Scene Editor v") + Version);
+    CurrentFileName = QString();
+    SpotWidth = 24;
+    SpotHeight = 24;
+    CurrentSecond = 1;
+    SelectionAnchor = 1;
+    ShowSecondNumber();
+    NameEditItems();
+    TimePanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, TimePanel->height());
+
+    int x = RoundHalfToEven(SpotWidth / 2.0);
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        auto *mark = new BevelPanel(TimePanel, BevelPanel::Bevel::None);
+        timeMarks_[slot - 1] = mark;
+        Register(mark, QStringLiteral("TimeMark%1").arg(slot));
+        mark->setGeometry(x, 1, 1, TimePanel->height());
+        mark->SetColor(look::Black);
+        mark->setAccessibleName(QStringLiteral("Mark ") + controls::ZeroPadded(slot, 2));
+
+        auto *label = new ClickableLabel(controls::ZeroPadded(slot, 2), TimePanel);
+        timeLabels_[slot - 1] = label;
+        Register(label, QStringLiteral("TimeLabel%1").arg(slot));
+        label->move(x - 6, 5);
+        label->adjustSize();
+        // The label's box is the ruler's own white, so the ruler reads as
+        // one white strip; being opaque, it keeps the mark from crossing the digits.
+        controls::SetBackgroundColour(label, look::White);
+        controls::SetTextColour(label, look::Black);
+        label->setAccessibleName(RulerLabelName(slot, false));
+        connect(label, &ClickableLabel::Clicked, this, &TMainForm::TimeLabelClick);
+        x += SpotWidth + 1;
+    }
+
+    for (int row = 1; row <= scene::OutputCount; ++row)
+        SetupOutPanel(OutPanel[row - 1], row);
+
+    for (int row = 2; row <= scene::OutputCount; ++row) {
+        const BevelPanel *above = OutPanel[row - 2];
+        OutPanel[row - 1]->move(0, above->y() + above->height() + RowGap);
+    }
+    SpotGrid::RowLabels rowLabels;
+    std::copy(std::begin(OutLabel), std::end(OutLabel), rowLabels.begin());
+    grid_ = new SpotGrid(ScrollBox1->Contents(), spots_, timeLabels_, rowLabels);
+    TimePanel->SetLabels(timeLabels_);
+    ConnectGridKeys();
+    new FocusRegions(this, {PrevButton, NextButton, grid_, TimePanel, OverviewPanel}, ScrollBox1);
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        QLabel *label = OutLabel[row - 1];
+        label->move(label->x(), OutputLabelTop(row));
+    }
+
+    const QLabel *lastLabel = OutLabel[scene::OutputCount - 1];
+    SecondLabel->move(SecondLabel->x(), lastLabel->y() + lastLabel->height() + 15);
+    FrameLabel->move(FrameLabel->x(), SecondLabel->y() - 5);
+    NextButton->move(NextButton->x(), FrameLabel->y() + FrameLabel->height() + 3);
+    PrevButton->move(PrevButton->x(), NextButton->y());
+
+    const BevelPanel *lastRow = OutPanel[scene::OutputCount - 1];
+    NextButton->move(lastRow->width() - NextButton->width() - 5, NextButton->y());
+    PrevButton->move(NextButton->x() - PrevButton->width() - 2, PrevButton->y());
+    FrameLabel->move(TimePanel->width() - FrameLabel->width() - 5, FrameLabel->y());
+    SecondLabel->move(FrameLabel->x() - SecondLabel->width() - 4, SecondLabel->y());
+
+    resize(Panel9->width() + lastRow->width() + 10, lastRow->height() + lastRow->y() + StatusBarHeight + 150);
+    // The scroll box's size at the window's own size is what its controls
+    // need: the overview fills the sky blue below the buttons then, and
+    // keeps that height in a larger window.
+    const QSize needed(width() - Panel9->width(), height() - MenuBarHeight() - StatusBarHeight);
+    const int overviewTop = NextButton->y() + NextButton->height() + OverviewGap;
+    OverviewPanel->setGeometry(0, overviewTop, TimePanel->width(),
+                               needed.height() - OverviewBottomMargin - overviewTop);
+    ScrollBox1->SetNeededSize(needed);
+}
+
+int TMainForm::OutputLabelTop(int row) const {
+    return RoundHalfToEven(SpotHeight / 2.0 - OutLabel[row - 1]->height() / 2.0) + OutPanel[row - 1]->y();
+}
+
+// The output labels stand outside the scroll box; they follow its rows.
+void TMainForm::FollowScrolledRows(int scrolledBy) {
+    for (int row = 1; row <= scene::OutputCount; ++row)
+        OutLabel[row - 1]->move(OutLabel[row - 1]->x(), OutputLabelTop(row) - scrolledBy);
+}
+
+// The height the window's layout gives the menu bar at the window's width.
+int TMainForm::MenuBarHeight() const {
+    const int height = menuBar()->heightForWidth(width());
+    return height >= 0 ? height : menuBar()->sizeHint().height();
+}
+
+void TMainForm::SetupOutPanel(BevelPanel *rowPanel, int row) {
+    rowPanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, SpotHeight + 2);
+    int x = 1;
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        auto *spot = new SpotPanel(rowPanel, Session, row, slot);
+        spots_[row - 1][slot - 1] = spot;
+        Register(spot, SpotName(row, slot));
+        spot->setGeometry(x, 1, SpotWidth, SpotHeight);
+        connect(spot, &SpotPanel::Clicked, this, &TMainForm::SpotClick);
+        connect(spot, &SpotPanel::MouseMoved, this, &TMainForm::SpotMove);
+        x += SpotWidth + 1;
+    }
+}
+
+void TMainForm::PopulateFrames() {
+    Session.ShowVisibleSecond();
+    ShowVisibleSecond();
+}
+
+void TMainForm::PopulateBuffer() { Session.StoreVisibleSecond(); }
+
+void TMainForm::ShowChange(const scene::SessionChange &change) {
+    if (change.selection) {
+        ShowSecondNumber();
+        NameEditItems();
+    }
+    if (change.secondReloaded)
+        ShowVisibleSecond();
+    else if (change.spotRows.any())
+        ShowSpots(change);
+    if (change.selection)
+        grid_->ShowSecond(CurrentSecond);
+    if (change.file)
+        ShowStatusText();
+    if (change.history)
+        ShowHistory();
+    if (change.marks)
+        ShowTimingMarks();
+}
+
+void TMainForm::ShowVisibleSecond() {
+    // First, before any row waits to be painted: a whole new overview is
+    // painted at once.
+    OverviewPanel->Show(Buffer, CurrentSecond, Selection());
+    // Each row is repainted once at the end, and only if it changed:
+    // hundreds of separate spot updates would cost more than the repaint
+    // itself, and the rest of the second view never changes here.
+    std::array<bool, scene::OutputCount> rowChanged{};
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        const int frame = scene::FrameOf(CurrentSecond, slot);
+        const bool marked = Buffer.IsMarked(frame);
+        ClickableLabel *label = timeLabels_[slot - 1];
+        BevelPanel *mark = timeMarks_[slot - 1];
+        const QColor &colour = marked ? look::Red : look::Black;
+        controls::SetTextColour(label, colour);
+        if (label->font().bold() != marked) {
+            controls::SetBold(label, marked);
+            label->adjustSize();
+            label->setAccessibleName(RulerLabelName(slot, marked));
+            if (QAccessible::isActive()) {
+                QAccessible::State checked;
+                checked.checked = true;
+                QAccessibleStateChangeEvent holdsTheMark(label, checked);
+                QAccessible::updateAccessibility(&holdsTheMark);
+            }
+        }
+        controls::SetHint(label, marked ? EndOfSceneHint : MarkableHint);
+        mark->SetColor(colour);
+        controls::SetHint(mark, marked ? EndOfSceneHint : MarkableHint);
+        for (int row = 1; row <= scene::OutputCount; ++row)
+            rowChanged[row - 1] |= spots_[row - 1][slot - 1]->Refresh();
+    }
+    for (int row = 1; row <= scene::OutputCount; ++row)
+        if (rowChanged[row - 1])
+            OutPanel[row - 1]->update();
+    ShowTimingMarksOfSecond();
+}
+
+void TMainForm::ShowSpots(const scene::SessionChange &change) {
+    const bool oneSpot = change.spotSlots.count() == 1;
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        bool rowChanged = false;
+        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+            if (!change.SpotChanged(row, slot))
+                continue;
+            SpotPanel *spot = spots_[row - 1][slot - 1];
+            if (!spot->Refresh())
+                continue;
+            if (oneSpot)
+                spot->update();
+            else
+                rowChanged = true;
+        }
+        if (rowChanged)
+            OutPanel[row - 1]->update();
+    }
+    OverviewPanel->SecondEdited(CurrentSecond, Session.StoredSpots());
+}
+
+void TMainForm::TimeLabelClick(QObject *sender) {
+    const int slot = int(std::find(timeLabels_.begin(), timeLabels_.end(), sender) - timeLabels_.begin()) + 1;
+    ShowChange(Session.MarkEndOfScene(slot));
+}
+
+void TMainForm::Delay(int milliseconds) { WaitInEventLoop(milliseconds); }
