@@ -50,6 +50,13 @@ SessionChange &SessionChange::operator|=(const SessionChange &other) {
     return *this;
 }
 
+SessionChange SessionChange::EverySpot() {
+    SessionChange change;
+    change.spotRows.set();
+    change.spotSlots.set();
+    return change;
+}
+
 EditSession::EditSession() = default;
 
 SecondSpan EditSession::Selection() const { return {std::min(anchor_, visible_), std::max(anchor_, visible_)}; }
@@ -100,10 +107,8 @@ SessionChange EditSession::ShowVisibleSecond() {
     }
     const FrameRecord *shown = &scene_.Frame(FrameOf(visible_, 1));
     std::copy(shown, shown + SlotsPerSecond, recorded_.begin());
-    SessionChange change;
+    SessionChange change = SessionChange::EverySpot();
     change.secondReloaded = true;
-    change.spotRows.set();
-    change.spotSlots.set();
     return change;
 }
 

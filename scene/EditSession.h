@@ -72,6 +72,8 @@ struct SessionChange {
         return spotRows.test(std::size_t(row - 1)) && spotSlots.test(std::size_t(slot - 1));
     }
     SessionChange &operator|=(const SessionChange &other);
+    // Every spot of the visible second, shown again.
+    static SessionChange EverySpot();
 };
 
 // A scene being edited: the scene itself, the visible second with its

@@ -1,6 +1,7 @@
 #include "RulerPanel.h"
 
 #include "ui/support/AccessibleFactory.h"
+#include "ui/support/Controls.h"
 #include "ui/support/WindowLook.h"
 #include "ui/widgets/ClickableLabel.h"
 #include "ui/widgets/FocusRing.h"
@@ -11,8 +12,17 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+const QString EndOfSceneHint = QStringLiteral("End of scene");
+const QString MarkableHint = QStringLiteral("Click to mark End of Scene");
+
+QString LabelName(int slot, bool marked) {
+    const QString name = QStringLiteral("Slot ") + controls::ZeroPadded(slot, 2);
+    return marked ? name + QStringLiteral(", end of scene") : name;
+}
 
 constexpr int BarTop = 19;
 constexpr int BarHeight = 3;
@@ -41,10 +51,80 @@ RulerPanel::RulerPanel(QWidget *parent) : BevelPanel(parent, Bevel::Lowered, Bev
 
 QRect RulerPanel::BarOf(int slot) { return {SlotPitch * (slot - 1) + 1, BarTop, SlotPitch - 1, BarHeight}; }
 
-void RulerPanel::SetLabels(const Labels &labels) {
-    labels_ = labels;
-    for (ClickableLabel *label : labels_)
+void RulerPanel::MakeSlots(int spotWidth) {
+    int x = static_cast<int>(std::lrint(spotWidth / 2.0));
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        auto *tick = new BevelPanel(this, BevelPanel::Bevel::None);
+        ticks_[slot - 1] = tick;
+        tick->setObjectName(QStringLiteral("TimeMark%1").arg(slot));
+        tick->setGeometry(x, 1, 1, height());
+        tick->SetColor(look::Black);
+        tick->setAccessibleName(QStringLiteral("Mark ") + controls::ZeroPadded(slot, 2));
+
+        auto *label = new ClickableLabel(controls::ZeroPadded(slot, 2), this);
+        labels_[slot - 1] = label;
+        label->setObjectName(QStringLiteral("TimeLabel%1").arg(slot));
+        label->move(x - 6, 5);
+        label->adjustSize();
+        // The label's box is the ruler's own white, so the ruler reads as
+        // one white strip; being opaque, it keeps the tick from crossing the digits.
+        controls::SetBackgroundColour(label, look::White);
+        controls::SetTextColour(label, look::Black);
+        label->setAccessibleName(LabelName(slot, false));
         label->installEventFilter(this);
+        x += spotWidth + 1;
+    }
+}
+
+int RulerPanel::SlotOf(const QObject *label) const {
+    const auto found = std::find(labels_.begin(), labels_.end(), label);
+    return found == labels_.end() ? 0 : int(found - labels_.begin()) + 1;
+}
+
+void RulerPanel::ShowEndOfScene(const scene::FrameBuffer &scene, int second) {
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        const bool marked = scene.IsMarked(scene::FrameOf(second, slot));
+        ClickableLabel *label = labels_[slot - 1];
+        const QColor &colour = marked ? look::Red : look::Black;
+        controls::SetTextColour(label, colour);
+        if (label->font().bold() != marked) {
+            controls::SetBold(label, marked);
+            label->adjustSize();
+            label->setAccessibleName(LabelName(slot, marked));
+            if (QAccessible::isActive()) {
+                QAccessible::State checked;
+                checked.checked = true;
+                QAccessibleStateChangeEvent holdsTheMark(label, checked);
+                QAccessible::updateAccessibility(&holdsTheMark);
+            }
+        }
+        controls::SetHint(label, marked ? EndOfSceneHint : MarkableHint);
+        ticks_[slot - 1]->SetColor(colour);
+        controls::SetHint(ticks_[slot - 1], marked ? EndOfSceneHint : MarkableHint);
+    }
+}
+
+void RulerPanel::ShowTimingMarks(const scene::MarkIndex &marks, int second) {
+    const int first = scene::FrameOf(second, 1);
+    MarkedSlots marked;
+    std::array<QString, scene::SlotsPerSecond> descriptions;
+    const auto [firstPlace, endPlace] = marks.PlacesOfSecond(second);
+    for (std::size_t place = firstPlace; place < endPlace; ++place) {
+        const int slot = marks.Frames()[place] - first + 1;
+        marked.set(std::size_t(slot - 1));
+        const std::string_view name = marks.NameAt(place);
+        descriptions[std::size_t(slot - 1)] =
+            name.empty() ? QStringLiteral("Timing mark")
+                         : QStringLiteral("Timing mark: ") + QString::fromUtf8(name.data(), qsizetype(name.size()));
+    }
+    if (marked.none() && marked_.none())
+        return;
+    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+        ClickableLabel *label = labels_[slot - 1];
+        if (label->accessibleDescription() != descriptions[std::size_t(slot - 1)])
+            label->setAccessibleDescription(descriptions[std::size_t(slot - 1)]);
+    }
+    SetMarked(marked);
 }
 
 bool RulerPanel::HoldsLabel(const QWidget *widget) const {

@@ -125,6 +125,23 @@ void SpotGrid::MakeCurrent(int row, int slot) {
 }
 
 // The window's focus, which it keeps while another window is active.
+void SpotGrid::ShowSpots(const scene::SessionChange &change) {
+    const bool oneSpot = change.spotRows.count() == 1 && change.spotSlots.count() == 1;
+    for (int row = 1; row <= scene::OutputCount; ++row) {
+        bool rowChanged = false;
+        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
+            if (!change.SpotChanged(row, slot) || !Spot(row, slot)->Refresh())
+                continue;
+            if (oneSpot)
+                Spot(row, slot)->update();
+            else
+                rowChanged = true;
+        }
+        if (rowChanged)
+            Spot(row, 1)->parentWidget()->update();
+    }
+}
+
 bool SpotGrid::HasFocus() const {
     auto *focused = qobject_cast<SpotPanel *>(window()->focusWidget());
     return focused && Of(focused) == this;

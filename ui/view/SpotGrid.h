@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/EditSession.h"
 #include "scene/FrameBuffer.h"
 
 #include <QWidget>
@@ -35,6 +36,11 @@ public:
     static void HoldsSpotsOf(QWidget *row);
     // The grid of a spot, which it names as its table.
     static SpotGrid *Of(const SpotPanel *spot);
+
+    // Shows the session's state of the spots the change names. Each row
+    // that changed is repainted once: hundreds of separate spot updates
+    // would cost more than the repaint itself.
+    void ShowSpots(const scene::SessionChange &change);
 
     // A reader hears the new second: the table's name changes, and the
     // focused spot, if any, is announced again.

@@ -43,17 +43,9 @@ constexpr int StatusPanelWidth = 250;
 constexpr int OverviewGap = 8;
 constexpr int OverviewBottomMargin = 6;
 
-const QString EndOfSceneHint = QStringLiteral("End of scene");
-const QString MarkableHint = QStringLiteral("Click to mark End of Scene");
-
 int RoundHalfToEven(double value) { return static_cast<int>(std::lrint(value)); }
 
 QString SpotName(int row, int slot) { return QStringLiteral("Out%1TimeSpot%2").arg(row).arg(slot); }
-
-QString RulerLabelName(int slot, bool marked) {
-    const QString name = QStringLiteral("Slot ") + controls::ZeroPadded(slot, 2);
-    return marked ? name + QStringLiteral(", end of scene") : name;
-}
 
 } // namespace
 
@@ -211,27 +203,12 @@ void TMainForm::FormShow() {
     NameEditItems();
     TimePanel->resize((SpotWidth + 1) * scene::SlotsPerSecond, TimePanel->height());
 
-    int x = RoundHalfToEven(SpotWidth / 2.0);
+    TimePanel->MakeSlots(SpotWidth);
     for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        auto *mark = new BevelPanel(TimePanel, BevelPanel::Bevel::None);
-        timeMarks_[slot - 1] = mark;
-        Register(mark, QStringLiteral("TimeMark%1").arg(slot));
-        mark->setGeometry(x, 1, 1, TimePanel->height());
-        mark->SetColor(look::Black);
-        mark->setAccessibleName(QStringLiteral("Mark ") + controls::ZeroPadded(slot, 2));
-
-        auto *label = new ClickableLabel(controls::ZeroPadded(slot, 2), TimePanel);
-        timeLabels_[slot - 1] = label;
-        Register(label, QStringLiteral("TimeLabel%1").arg(slot));
-        label->move(x - 6, 5);
-        label->adjustSize();
-        // The label's box is the ruler's own white, so the ruler reads as
-        // one white strip; being opaque, it keeps the mark from crossing the digits.
-        controls::SetBackgroundColour(label, look::White);
-        controls::SetTextColour(label, look::Black);
-        label->setAccessibleName(RulerLabelName(slot, false));
+        Register(TimePanel->Tick(slot), TimePanel->Tick(slot)->objectName());
+        ClickableLabel *label = TimePanel->SlotLabels()[slot - 1];
+        Register(label, label->objectName());
         connect(label, &ClickableLabel::Clicked, this, &TMainForm::TimeLabelClick);
-        x += SpotWidth + 1;
     }
 
     for (int row = 1; row <= scene::OutputCount; ++row)
@@ -243,8 +220,7 @@ void TMainForm::FormShow() {
     }
     SpotGrid::RowLabels rowLabels;
     std::copy(std::begin(OutLabel), std::end(OutLabel), rowLabels.begin());
-    grid_ = new SpotGrid(ScrollBox1->Contents(), spots_, timeLabels_, rowLabels);
-    TimePanel->SetLabels(timeLabels_);
+    grid_ = new SpotGrid(ScrollBox1->Contents(), spots_, TimePanel->SlotLabels(), rowLabels);
     ConnectGridKeys();
     new FocusRegions(this, {PrevButton, NextButton, grid_, TimePanel, OverviewPanel}, ScrollBox1);
     for (int row = 1; row <= scene::OutputCount; ++row) {
@@ -319,8 +295,10 @@ void TMainForm::ShowChange(const scene::SessionChange &change) {
     }
     if (change.secondReloaded)
         ShowVisibleSecond();
-    else if (change.spotRows.any())
-        ShowSpots(change);
+    else if (change.spotRows.any()) {
+        grid_->ShowSpots(change);
+        OverviewPanel->SecondEdited(CurrentSecond, Session.StoredSpots());
+    }
     if (change.selection)
         grid_->ShowSecond(CurrentSecond);
     if (change.file)
@@ -335,64 +313,11 @@ void TMainForm::ShowVisibleSecond() {
     // First, before any row waits to be painted: a whole new overview is
     // painted at once.
     OverviewPanel->Show(Buffer, CurrentSecond, Selection());
-    // Each row is repainted once at the end, and only if it changed:
-    // hundreds of separate spot updates would cost more than the repaint
-    // itself, and the rest of the second view never changes here.
-    std::array<bool, scene::OutputCount> rowChanged{};
-    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        const int frame = scene::FrameOf(CurrentSecond, slot);
-        const bool marked = Buffer.IsMarked(frame);
-        ClickableLabel *label = timeLabels_[slot - 1];
-        BevelPanel *mark = timeMarks_[slot - 1];
-        const QColor &colour = marked ? look::Red : look::Black;
-        controls::SetTextColour(label, colour);
-        if (label->font().bold() != marked) {
-            controls::SetBold(label, marked);
-            label->adjustSize();
-            label->setAccessibleName(RulerLabelName(slot, marked));
-            if (QAccessible::isActive()) {
-                QAccessible::State checked;
-                checked.checked = true;
-                QAccessibleStateChangeEvent holdsTheMark(label, checked);
-                QAccessible::updateAccessibility(&holdsTheMark);
-            }
-        }
-        controls::SetHint(label, marked ? EndOfSceneHint : MarkableHint);
-        mark->SetColor(colour);
-        controls::SetHint(mark, marked ? EndOfSceneHint : MarkableHint);
-        for (int row = 1; row <= scene::OutputCount; ++row)
-            rowChanged[row - 1] |= spots_[row - 1][slot - 1]->Refresh();
-    }
-    for (int row = 1; row <= scene::OutputCount; ++row)
-        if (rowChanged[row - 1])
-            OutPanel[row - 1]->update();
-    ShowTimingMarksOfSecond();
+    TimePanel->ShowEndOfScene(Buffer, CurrentSecond);
+    grid_->ShowSpots(scene::SessionChange::EverySpot());
+    TimePanel->ShowTimingMarks(TimingMarks, CurrentSecond);
 }
 
-void TMainForm::ShowSpots(const scene::SessionChange &change) {
-    const bool oneSpot = change.spotSlots.count() == 1;
-    for (int row = 1; row <= scene::OutputCount; ++row) {
-        bool rowChanged = false;
-        for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-            if (!change.SpotChanged(row, slot))
-                continue;
-            SpotPanel *spot = spots_[row - 1][slot - 1];
-            if (!spot->Refresh())
-                continue;
-            if (oneSpot)
-                spot->update();
-            else
-                rowChanged = true;
-        }
-        if (rowChanged)
-            OutPanel[row - 1]->update();
-    }
-    OverviewPanel->SecondEdited(CurrentSecond, Session.StoredSpots());
-}
-
-void TMainForm::TimeLabelClick(QObject *sender) {
-    const int slot = int(std::find(timeLabels_.begin(), timeLabels_.end(), sender) - timeLabels_.begin()) + 1;
-    ShowChange(Session.MarkEndOfScene(slot));
-}
+void TMainForm::TimeLabelClick(QObject *sender) { ShowChange(Session.MarkEndOfScene(TimePanel->SlotOf(sender))); }
 
 void TMainForm::Delay(int milliseconds) { WaitInEventLoop(milliseconds); }

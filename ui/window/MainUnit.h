@@ -155,7 +155,6 @@ private:
     void FormShow();
     // After the marks changed: the menu, the overview and the ruler.
     void ShowTimingMarks();
-    void ShowTimingMarksOfSecond();
     int MenuBarHeight() const;
     int OutputLabelTop(int row) const;
     void FollowScrolledRows(int scrolledBy);
@@ -163,8 +162,6 @@ private:
     void Register(QWidget *control, const QString &name);
     // The visible second's spots, ruler and overview, as the session holds them.
     void ShowVisibleSecond();
-    // The spots of the change's rows and slots, and the overview's column.
-    void ShowSpots(const scene::SessionChange &change);
     // The second display, and what screen readers hear of it.
     void ShowSecondNumber();
     // The Edit items name the seconds they act on.
@@ -190,8 +187,6 @@ private:
     // place, so that showing or storing a second never searches for a control.
     QHash<QString, QWidget *> components_;
     std::array<std::array<SpotPanel *, scene::SlotsPerSecond>, scene::OutputCount> spots_{};
-    std::array<ClickableLabel *, scene::SlotsPerSecond> timeLabels_{};
-    std::array<BevelPanel *, scene::SlotsPerSecond> timeMarks_{};
     // The dialog to import timing marks, made at its first use.
     std::unique_ptr<RememberingFileDialog> labelDialog_;
     bool shown_ = false;

@@ -55,7 +55,7 @@ void TMainForm::ConnectGridKeys() {
     connect(grid_, &SpotGrid::SpotActivated, this, &TMainForm::SpotClick);
     connect(grid_, &SpotGrid::SwitchOnAsked, this,
             [this](SpotPanel *spot) { ShowChange(Session.SwitchOn(spot->Row(), spot->Slot())); });
-    connect(grid_, &SpotGrid::EndOfSceneAsked, this, [this](int slot) { TimeLabelClick(timeLabels_[slot - 1]); });
+    connect(grid_, &SpotGrid::EndOfSceneAsked, this, [this](int slot) { ShowChange(Session.MarkEndOfScene(slot)); });
     connect(grid_, &SpotGrid::PopupAsked, this, [this](SpotPanel *spot) {
         // Scrolled out of view, the spot would not be found under the point.
         ScrollBox1->ShowControl(spot);

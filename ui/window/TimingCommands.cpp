@@ -115,29 +115,5 @@ void TMainForm::ShowTimingMarks() {
     for (QAction *item : {ShiftTimingMarks1, ClearTimingMarks1})
         item->setEnabled(!TimingMarks.Marks().empty());
     OverviewPanel->ShowTimingMarks(TimingMarks.Seconds());
-    ShowTimingMarksOfSecond();
-}
-
-// What a screen reader hears of each marked slot: the name of its frame.
-void TMainForm::ShowTimingMarksOfSecond() {
-    const int first = scene::FrameOf(CurrentSecond, 1);
-    RulerPanel::MarkedSlots marked;
-    std::array<QString, scene::SlotsPerSecond> descriptions;
-    const auto [firstPlace, endPlace] = TimingMarks.PlacesOfSecond(CurrentSecond);
-    for (std::size_t place = firstPlace; place < endPlace; ++place) {
-        const int slot = TimingMarks.Frames()[place] - first + 1;
-        marked.set(std::size_t(slot - 1));
-        const std::string_view name = TimingMarks.NameAt(place);
-        descriptions[std::size_t(slot - 1)] =
-            name.empty() ? QStringLiteral("Timing mark")
-                         : QStringLiteral("Timing mark: ") + QString::fromUtf8(name.data(), qsizetype(name.size()));
-    }
-    if (marked.none() && TimePanel->Marked().none())
-        return;
-    for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-        ClickableLabel *label = timeLabels_[slot - 1];
-        if (label->accessibleDescription() != descriptions[std::size_t(slot - 1)])
-            label->setAccessibleDescription(descriptions[std::size_t(slot - 1)]);
-    }
-    TimePanel->SetMarked(marked);
+    TimePanel->ShowTimingMarks(TimingMarks, CurrentSecond);
 }
