@@ -8,6 +8,7 @@
 #include "scene/SceneText.h"
 #include "scene/SecondsText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -105,6 +106,11 @@ int main(int argc, char *argv[]) {
     }
     writeSeconds("one-second.txt", scene::SecondsAsText(seconds, 2, 2));
     writeSeconds("three-seconds.txt", scene::SecondsAsText(seconds, 1, 3));
+    // The scene's text reads its cells as the clipboard's are read.
+    std::string semicolons = scene::SecondsAsText(seconds, 1, 3);
+    std::replace(semicolons.begin(), semicolons.end(), '\t', ';');
+    writeText("copy-of-seconds.txt", scene::SecondsAsText(seconds, 1, 3));
+    writeText("seconds-with-semicolons.csv", semicolons);
     std::string gaps = "Second;Slot;Out1;Out2;Out3;Out4;Out5;Out6;Out7;Out8;Note\r\n";
     for (const int second : {7, 4, 5})
         for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot)

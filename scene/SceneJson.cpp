@@ -444,9 +444,7 @@ private:
         }
         if (unknownKey_)
             failUnknown();
-        Places places{at_, {}};
-        places.columns.fill(at_.column);
-        builder_.Add(values, places);
+        builder_.Add(values, Places{at_});
     }
 
     std::string_view text_;

@@ -26,12 +26,16 @@ int NextFrameInUse(std::span<const std::uint8_t, BufferBytes> bytes, int frame) 
 }
 
 // Appended piece by piece: GCC 12 at -O3 warns wrongly (-Wrestrict) about
-// the same text built with operator+.
+// the same text built with operator+. A quoted cell of CSV may hold line
+// ends, which would break the message's one line.
 std::string Shown(std::string_view text) {
     constexpr std::size_t longest = 24;
+    std::size_t length = std::min(text.size(), longest);
+    if (const std::size_t newline = text.substr(0, length).find('\n'); newline != std::string_view::npos)
+        length = newline > 0 && text[newline - 1] == '\r' ? newline - 1 : newline;
     std::string shown = "'";
-    shown.append(text.substr(0, longest));
-    shown.append(text.size() > longest ? "...'" : "'");
+    shown.append(text.substr(0, length));
+    shown.append(length < text.size() ? "...'" : "'");
     return shown;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the CSV and the JSON halves of the scene's text share: the columns,
-// the values of a record, the writer that formats them, and the builder that
-// checks records and collects them into a scene. Only the text's own units
-// include it.
+// What the CSV and the JSON halves of the scene's text share: the values of
+// a record, the writer that formats them, and the builder that checks
+// records and collects them into a scene; the columns come from CsvCells.h.
+// Only the text's own units include it.
+#include "scene/CsvCells.h"
 #include "scene/FrameBuffer.h"
 #include "scene/SceneText.h"
 #include "scene/SmallNumbers.h"
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace scene::text {
-
-// Columns in the order an export writes them.
-enum Column { Frame, Second, Slot, Out1, Out8 = Out1 + 7, End, StrayMarkBit, ColumnCount };
-
-constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
-    "frame", "second", "slot", "out1", "out2", "out3", "out4", "out5", "out6", "out7", "out8", "end", "stray_mark_bit"};
 
 // The columns' values of one record. A value the text left out is not
 // given and reads as 0.
@@ -103,18 +98,15 @@ private:
     char *at_;
 };
 
-// Where a value was found, for messages.
-struct Position {
-    int line = 1;
-    int column = 1;
-};
-
-// Where a record and each of its values were found.
+// Where a record was found, and each of its values: the record's place,
+// unless the format can tell a value's own, which is worked out only for a
+// message.
 struct Places {
     Position record;
-    std::array<int, ColumnCount> columns; // on the record's line
+    Position (*valueAt)(const void *format, int column) = nullptr;
+    const void *format = nullptr; // what valueAt is given
 
-    Position operator[](int column) const { return {record.line, columns[column]}; }
+    Position operator[](int column) const { return valueAt ? valueAt(format, column) : record; }
 };
 
 [[noreturn]] void Fail(Position at, const std::string &message);
@@ -224,7 +216,8 @@ private:
 // The first frame from frame on that holds anything, or FrameCount + 1.
 int NextFrameInUse(std::span<const std::uint8_t, BufferBytes> bytes, int frame);
 
-// A value as a message quotes it: its start, and "..." where it goes on.
+// A value as a message quotes it: its start, as far as its first line
+// goes, and "..." where it goes on.
 std::string Shown(std::string_view text);
 
 void PutCsvHeader(TextWriter &text);

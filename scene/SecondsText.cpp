@@ -1,5 +1,6 @@
 #include "SecondsText.h"
 
+#include "scene/CsvCells.h"
 #include "scene/SmallNumbers.h"
 
 #include <algorithm>
@@ -18,11 +19,16 @@ void RequireSeconds(int first, int last) {
                                 " are not a span within 1 to " + std::to_string(LastSecond));
 }
 
-// What a column of the text holds; the others are read past.
-enum Role : std::uint8_t { Slot, Out1, Out8 = Out1 + OutputCount - 1, Second, RoleCount, Ignored = RoleCount };
-
-constexpr std::array<std::string_view, RoleCount> RoleNames{"slot", "out1", "out2", "out3", "out4",
-                                                            "out5", "out6", "out7", "out8", "second"};
+// What a column of the text holds: second, slot and out1 to out8 of the
+// scene text's columns; the others are read past.
+using enum text::Column;
+using text::Cell;
+using text::CellEnd;
+using text::CellReader;
+using text::ColumnNamed;
+using text::ColumnNames;
+using text::LineShape;
+constexpr std::uint8_t Ignored = ColumnCount;
 
 constexpr int HighestLevel = 255;
 
@@ -48,187 +54,27 @@ char *PutSmallNumber(char *at, unsigned value) {
 
 // ---- Reading ----
 
-// Any larger number reads as this one, beyond what every column takes, so
-// that no number of digits overflows.
-constexpr int LargeNumber = 100000;
-
-// The value of text that is a whole number, digits only, or -1. Zero may
-// carry a minus sign, as spreadsheets write a negative zero.
-int ValueOf(std::string_view text) {
-    if (text.size() > 1 && text.front() == '-' && text.find_first_not_of('0', 1) == std::string_view::npos)
-        return 0;
-    if (text.empty())
-        return -1;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = std::min(value * 10 + (c - '0'), LargeNumber);
-    }
-    return value;
-}
-
-// A cell without the spaces around it, and without its quotes when it has
-// them. A quote inside stays doubled: no number and no column's name holds
-// one, so such a cell is never read as either.
-struct Cell {
-    std::string_view text;
-    bool quoted = false;
-    int number = -1; // ValueOf(text)
-
-    bool Empty() const { return text.empty(); }
-};
-
 // The role of each column, by its place in a line.
 struct Columns {
-    std::vector<Role> roles;
+    std::vector<std::uint8_t> roles;
     bool seconds = false; // a column names each line's second
 };
 
 // The cells of a line that matter, kept by role; the cells of other
 // columns all pass through the one after them.
 struct Line {
-    std::array<Cell, RoleCount + 1> cells{};
-    std::size_t count = 0; // of all its cells
-    bool blank = true;     // nothing but spaces and separators
+    std::array<Cell, ColumnCount + 1> cells{};
+    LineShape shape;
 };
-
-// What follows a cell.
-enum class CellEnd { Separator, Line, Text, Broken };
-
-// The cells of the text one after the other, in one pass over it: a quoted
-// cell is closed by the next lone quote, which may lie lines further on.
-class CellReader final {
-public:
-    CellReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
-
-    bool AtEnd() const { return at_ == text_.size(); }
-    void Restart() { at_ = 0; }
-
-    CellEnd Next(Cell &cell) {
-        SkipSpaces();
-        if (at_ < text_.size() && text_[at_] == '"')
-            return NextQuoted(cell);
-        const std::size_t start = at_;
-        while (at_ < text_.size() && text_[at_] != separator_ && text_[at_] != '\n')
-            ++at_;
-        std::size_t end = at_;
-        const CellEnd ending = Ending();
-        if (ending != CellEnd::Separator && end > start && text_[end - 1] == '\r')
-            --end;
-        while (end > start && text_[end - 1] == ' ')
-            --end;
-        const std::string_view text = text_.substr(start, end - start);
-        cell = {text, false, ValueOf(text)};
-        return ending;
-    }
-
-    // Reads the next line into line, each cell straight into its place;
-    // false when the text breaks off in it. A line with fewer cells than
-    // the columns leaves cells of an earlier one in place, so it is good
-    // only to be refused.
-    bool NextLine(const Columns &columns, Line &line) {
-        // Most cells are a short number and nothing else, read here in one
-        // pass over them. The place in the text and in the line are held in
-        // locals, which stores to the cells cannot touch, so that they stay
-        // in registers. Nine digits cannot overflow.
-        const char *const begin = text_.data();
-        const char *const end = begin + text_.size();
-        const char *at = begin + at_;
-        const Role *const roles = columns.roles.data();
-        const std::size_t width = columns.roles.size();
-        const char separator = separator_;
-        std::size_t count = 0;
-        bool blank = true;
-        for (;;) {
-            Cell &cell = line.cells[count < width ? roles[count] : Ignored];
-            ++count;
-            const char *digit = at;
-            std::uint32_t value = 0;
-            for (; digit != end && *digit >= '0' && *digit <= '9'; ++digit)
-                value = value * 10 + std::uint32_t(*digit - '0');
-            const std::size_t length = std::size_t(digit - at);
-            CellEnd ending;
-            if (length > 0 && length <= 9 && (digit == end || *digit == separator || *digit == '\n')) {
-                cell = {std::string_view(at, length), false, int(std::min(value, std::uint32_t(LargeNumber)))};
-                blank = false;
-                at = digit == end ? end : digit + 1;
-                ending = digit == end ? CellEnd::Text : *digit == separator ? CellEnd::Separator : CellEnd::Line;
-            } else {
-                at_ = std::size_t(at - begin);
-                ending = Next(cell);
-                if (ending == CellEnd::Broken)
-                    return false;
-                at = begin + at_;
-                blank = blank && !cell.quoted && cell.Empty();
-            }
-            if (ending != CellEnd::Separator) {
-                at_ = std::size_t(at - begin);
-                line.count = count;
-                line.blank = blank;
-                return true;
-            }
-        }
-    }
-
-private:
-    void SkipSpaces() {
-        while (at_ < text_.size() && text_[at_] == ' ')
-            ++at_;
-    }
-
-    CellEnd NextQuoted(Cell &cell) {
-        const std::size_t start = ++at_;
-        std::size_t close;
-        while ((close = text_.find('"', at_)) != std::string_view::npos && close + 1 < text_.size() &&
-               text_[close + 1] == '"')
-            at_ = close + 2;
-        if (close == std::string_view::npos)
-            return CellEnd::Broken;
-        const std::string_view text = text_.substr(start, close - start);
-        cell = {text, true, ValueOf(text)};
-        at_ = close + 1;
-        SkipSpaces();
-        if (at_ < text_.size() && text_[at_] == '\r' && (at_ + 1 == text_.size() || text_[at_ + 1] == '\n'))
-            ++at_;
-        if (at_ < text_.size() && text_[at_] != separator_ && text_[at_] != '\n')
-            return CellEnd::Broken;
-        return Ending();
-    }
-
-    // Steps over the separator or line end at the reader's place.
-    CellEnd Ending() {
-        if (at_ == text_.size())
-            return CellEnd::Text;
-        return text_[at_++] == separator_ ? CellEnd::Separator : CellEnd::Line;
-    }
-
-    std::string_view text_;
-    char separator_;
-    std::size_t at_ = 0;
-};
-
-char SeparatorOf(std::string_view text) {
-    const std::string_view firstLine = text.substr(0, text.find('\n'));
-    if (firstLine.find('\t') != std::string_view::npos)
-        return '\t';
-    if (firstLine.find(';') != std::string_view::npos && firstLine.find(',') == std::string_view::npos)
-        return ';';
-    return ',';
-}
 
 // A whole number from 0 to highest, or nothing.
 std::optional<int> Number(const Cell &cell, int highest) {
-    return cell.number >= 0 && cell.number <= highest ? std::optional<int>(cell.number) : std::nullopt;
+    return cell.number >= 0 && cell.number <= highest ? std::optional<int>(int(cell.number)) : std::nullopt;
 }
 
-Role RoleNamed(const Cell &cell) {
-    const auto same = [&](std::string_view name) {
-        return std::equal(cell.text.begin(), cell.text.end(), name.begin(), name.end(),
-                          [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
-    };
-    const auto found = std::find_if(RoleNames.begin(), RoleNames.end(), same);
-    return found == RoleNames.end() ? Ignored : Role(found - RoleNames.begin());
+std::uint8_t RoleNamed(const Cell &cell) {
+    const text::Column column = ColumnNamed(cell.text);
+    return column == Second || (column >= Slot && column <= Out8) ? std::uint8_t(column) : Ignored;
 }
 
 // Those of text without a header: slot and out1 to out8 in that order, or
@@ -244,28 +90,25 @@ Columns PlainColumns(CellReader &reader) {
     if (columns.seconds)
         columns.roles.push_back(Second);
     for (int role = Slot; role <= Out8; ++role)
-        columns.roles.push_back(Role(role));
+        columns.roles.push_back(std::uint8_t(role));
     return columns;
 }
 
 // The columns a header names: each of slot and out1 to out8 once, second
-// at most once. Nothing when the header lacks one or names one twice, or
-// when the text breaks off in it.
+// at most once. Nothing when the header lacks one or names one twice.
 std::optional<Columns> ColumnsOfHeader(CellReader &reader) {
     Columns columns;
-    std::array<bool, RoleCount> named{};
+    std::array<bool, ColumnCount> named{};
     for (Cell cell;;) {
         const CellEnd end = reader.Next(cell);
-        if (end == CellEnd::Broken)
-            return std::nullopt;
-        const Role role = RoleNamed(cell);
+        const std::uint8_t role = RoleNamed(cell);
         if (role != Ignored && std::exchange(named[role], true))
             return std::nullopt;
         columns.roles.push_back(role);
         if (end != CellEnd::Separator)
             break;
     }
-    if (std::find(named.begin(), named.begin() + Second, false) != named.begin() + Second)
+    if (std::find(named.begin() + Slot, named.begin() + Out8 + 1, false) != named.begin() + Out8 + 1)
         return std::nullopt;
     columns.seconds = named[Second];
     return columns;
@@ -279,10 +122,10 @@ std::optional<std::pair<int, FrameRecord>> FrameOfLine(const Line &line) {
         return std::nullopt;
     FrameRecord record{};
     for (int output = 1; output <= OutputCount; ++output) {
-        const Cell &cell = line.cells[Out1 + output - 1];
-        int value = cell.number;
-        // No number (-1) compares above every highest value too.
-        if (unsigned(value) > unsigned(IsLevelOutput(output) ? HighestLevel : 1)) {
+        const Cell &cell = line.cells[std::size_t(Out1 + output - 1)];
+        int value = int(cell.number);
+        // No number (a negative one) compares above every highest value too.
+        if (std::uint64_t(cell.number) > std::uint64_t(IsLevelOutput(output) ? HighestLevel : 1)) {
             if (!cell.Empty())
                 return std::nullopt;
             value = 0;
@@ -373,9 +216,9 @@ std::string SecondsAsText(const FrameBuffer &scene, int first, int last) {
     std::string text(HeaderRoom + LineRoom * std::size_t(last - first + 1) * SlotsPerSecond, '\0');
     char *at = text.data();
     if (numbered)
-        at = Put(Put(at, RoleNames[Second]), "\t");
-    for (int role = Slot; role <= Out8; ++role)
-        at = Put(Put(at, RoleNames[std::size_t(role)]), role == Out8 ? "\n" : "\t");
+        at = Put(Put(at, ColumnNames[Second]), "\t");
+    for (int column = Slot; column <= Out8; ++column)
+        at = Put(Put(at, ColumnNames[std::size_t(column)]), column == Out8 ? "\n" : "\t");
     for (int second = first; second <= last; ++second) {
         // The second's number and its tab, copied onto each of its lines in
         // one piece of eight bytes; nothing of it for a single second.
@@ -404,11 +247,10 @@ std::string SecondsAsText(const FrameBuffer &scene, int first, int last) {
 }
 
 std::optional<SecondsBlock> SecondsFromText(std::string_view text) {
-    CellReader reader(text, SeparatorOf(text));
+    CellReader reader(text);
     // A first line that starts with a number is a frame's, not a header.
     Cell first;
-    if (reader.Next(first) == CellEnd::Broken)
-        return std::nullopt;
+    reader.Next(first);
     reader.Restart();
     const auto header =
         Number(first, LastSecond) ? std::optional<Columns>(PlainColumns(reader)) : ColumnsOfHeader(reader);
@@ -419,17 +261,16 @@ std::optional<SecondsBlock> SecondsFromText(std::string_view text) {
     BlockBuilder builder;
     bool blankBefore = false;
     for (Line line; !reader.AtEnd();) {
-        if (!reader.NextLine(columns, line))
-            return std::nullopt;
-        if (line.blank) {
+        reader.NextLine(columns.roles, Ignored, line.cells.data(), line.shape);
+        if (line.shape.blank) {
             // A spreadsheet's empty row within a block has every cell, the
             // second's among them, and so stands for no second.
-            if (columns.seconds && line.count == columns.roles.size())
+            if (columns.seconds && line.shape.cells == columns.roles.size())
                 continue;
             blankBefore = true;
             continue;
         }
-        if (blankBefore || line.count != columns.roles.size())
+        if (blankBefore || line.shape.cells != columns.roles.size())
             return std::nullopt;
         int second = 1;
         if (columns.seconds) {

@@ -36,12 +36,10 @@ std::string SecondsAsText(const FrameBuffer &scene, int first, int last);
 // The block in such text, as a spreadsheet or another program may have
 // changed it, or in a scene's CSV export holding whole seconds; nothing
 // when the text is anything else.
-// - Cells are separated by tabs when the first line holds one, else by
-//   semicolons when it holds one and no comma, else by commas. A cell may
-//   be quoted as CSV quotes it ("" for a quote inside, and the separator or
-//   a line end as they are); a cell that opens a quote must close it just
-//   before its separator or line end. Spaces around a cell are ignored.
-//   LF or CRLF, a final line end or none, blank lines at the end.
+// - Cells are read as the scene's text reads them (CsvCells.h): tabs,
+//   semicolons or commas between them as the first line shows, quoted as
+//   CSV quotes them, spaces around them ignored, lines ended by LF or CRLF,
+//   a final line end or none; blank lines at the end.
 // - A header names the columns slot and out1 to out8, and may name second,
 //   in any order among other columns, which are ignored; without a header
 //   the nine columns come in that order and there is no second column.

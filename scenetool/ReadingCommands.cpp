@@ -263,9 +263,11 @@ void AddExport(CLI::App &app, Command &chosen) {
 
 void AddImport(CLI::App &app, Command &chosen) {
     const auto options = std::make_shared<ImportOptions>();
-    CLI::App *importing = AddCommand(app, "import", "Makes a scene file from text written by export",
-                                     "scenetool import show.csv -o show.bin");
-    importing->add_option("TEXT", options->text, "CSV or JSON text, at most 32 MiB")->required();
+    CLI::App *importing =
+        AddCommand(app, "import", "Makes a scene file from text written by export, or seconds as Copy writes them",
+                   "scenetool import show.csv -o show.bin");
+    importing->add_option("TEXT", options->text, "CSV (commas, semicolons or tabs) or JSON text, at most 32 MiB")
+        ->required();
     importing->add_option("-o,--output", options->output, "scene file to write, saved as the editor saves")->required();
     importing->add_option("--format", options->format, "csv or json (default: guessed from the text)")
         ->check(CLI::IsMember({"csv", "json"}));

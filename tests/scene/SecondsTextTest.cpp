@@ -353,6 +353,19 @@ INSTANTIATE_TEST_SUITE_P(
                          .Text(),
                      {4, 5}},
         AcceptedCase{"SpacesAroundCells", Sheet{.separator = ",", .spaces = "  "}.Text(), {4, 5}},
+        AcceptedCase{"TabsAroundCellsOfACommaSheet", Sheet{.separator = ",", .spaces = "\t"}.Text(), {4, 5}},
+        AcceptedCase{"TabsAroundQuotedCellsOfASemicolonSheet",
+                     Sheet{.separator = ";", .quoted = true, .spaces = " \t"}.Text(),
+                     {4, 5}},
+        AcceptedCase{"AfterAByteOrderMark", "\xEF\xBB\xBF" + Sheet{.separator = ";"}.Text(), {4, 5}},
+        // A quote left open in a cell that is not read keeps the text as
+        // good as the cell's neighbours.
+        AcceptedCase{"QuoteNotClosedWhereANoteEnds",
+                     Sheet{.columns = Plus(SecondColumns, "note"), .separator = ",", .note = "\"6\" spots"}.Text(),
+                     {4, 5}},
+        AcceptedCase{"QuoteNeverClosedInANote",
+                     Sheet{.columns = Plus(SecondColumns, "note"), .note = "\"spot 6"}.Text(),
+                     {4, 5}},
         AcceptedCase{"SpacesAroundQuotedCells", Sheet{.separator = ";", .quoted = true, .spaces = " "}.Text(), {4, 5}},
         AcceptedCase{"EmptyOutputsAreZero", Sheet{.emptyZeros = true}.Text(), {4, 5}},
         AcceptedCase{
@@ -383,6 +396,16 @@ INSTANTIATE_TEST_SUITE_P(
                          .Text(),
                      {LastSecond - 1, LastSecond}}),
     NameOf<AcceptedCase>);
+
+// A spreadsheet's rows copied without their header, the first one's
+// outputs all empty: a slot's number and then only tabs.
+TEST(ClipboardTextTest, AFirstRowOfEmptyOutputsWithoutHeader) {
+    std::string text = Sheet{.seconds = {4}, .columns = SlotColumns, .header = false, .lineEnd = "\r\n"}.Text();
+    text = "1" + std::string(8, '\t') + text.substr(text.find('\n'));
+    const auto block = SecondsFromText(text);
+    ASSERT_TRUE(block) << text;
+    ExpectSeconds(*block, [](int, int slot) { return slot == 1 ? FrameRecord{} : Canonical(4, slot); });
+}
 
 struct RefusedCase {
     const char *name;

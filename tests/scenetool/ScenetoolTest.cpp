@@ -2,6 +2,8 @@
 // standard output and error, and its exit statuses.
 #include "scene/SecondsText.h"
 
+#include "../scene/PatternedScene.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,6 +134,34 @@ QByteArray FirstDifference(const QByteArray &got, const QByteArray &expected) {
                    QByteArray::number(quint8(expected[offset]));
         }
     return {};
+}
+
+// A scene's file: its frames, then zero filler bytes.
+QByteArray FileOf(const scene::FrameBuffer &scene) {
+    QByteArray file(SceneFileBytes, '\0');
+    std::copy(scene.Bytes().begin(), scene.Bytes().end(), file.begin());
+    return file;
+}
+
+// The outputs of seconds of a scene as a spreadsheet saves them with
+// semicolons: a byte-order mark, the header's names quoted and capitalised,
+// the lines ended by CRLF, each second's slots from last to first.
+QByteArray SemicolonSheet(const scene::FrameBuffer &scene, const QList<int> &seconds) {
+    QByteArray text = "\xEF\xBB\xBF\"Second\";\"Slot\"";
+    for (int output = 1; output <= scene::OutputCount; ++output)
+        text += ";\"Out" + QByteArray::number(output) + '"';
+    text += "\r\n";
+    for (const int second : seconds)
+        for (int slot = 30; slot >= 1; --slot) {
+            const scene::FrameRecord &frame = scene.Frame(scene::FrameOf(second, slot));
+            text += QByteArray::number(second) + ';' + QByteArray::number(slot);
+            for (int output = 1; output <= scene::OutputCount; ++output)
+                text += ';' + QByteArray::number(output == 3   ? frame.Out3Level
+                                                 : output == 4 ? frame.Out4Level
+                                                               : (frame.OutputBits & scene::SwitchMask(output)) != 0);
+            text += "\r\n";
+        }
+    return text;
 }
 
 // Output on (a switch) or at level (outputs 3 and 4) from frame first to last.
@@ -487,6 +517,78 @@ private slots:
         QCOMPARE(Read(target), fixture);
         QCOMPARE(Scenetool({"import", text, "-o", folder.filePath("new.bin")}).status, 2);
         QVERIFY(!QFile::exists(folder.filePath("new.bin")));
+    }
+
+    // What Paste takes makes a scene of those seconds, each at its own
+    // second: the editor's Copy of several seconds (tabs, a second column),
+    // and seconds as a spreadsheet saves them with semicolons. Only the
+    // outputs travel, as they do in a paste; every other byte is zero.
+    void importTakesTheSecondsAPasteTakes_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("seconds");
+        const scene::FrameBuffer source = scene::fixtures::Patterned();
+        const auto copied = [&](int first, int last) {
+            return QByteArray::fromStdString(scene::SecondsAsText(source, first, last));
+        };
+        QTest::newRow("Copy of seconds 3 to 5") << copied(3, 5) << QList<int>{3, 4, 5};
+        QTest::newRow("Copy of the last two seconds, lines ended by CRLF")
+            << copied(1454, 1455).replace("\n", "\r\n") << QList<int>{1454, 1455};
+        QTest::newRow("Copy of every second") << copied(1, 1455) << QList<int>();
+        QTest::newRow("semicolons, seconds 9 and 7") << SemicolonSheet(source, {9, 7}) << QList<int>{7, 9};
+    }
+    void importTakesTheSecondsAPasteTakes() {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<int>, seconds);
+        if (seconds.isEmpty())
+            for (int second = 1; second <= scene::LastSecond; ++second)
+                seconds.append(second);
+        const scene::FrameBuffer source = scene::fixtures::Patterned();
+        scene::FrameBuffer expected;
+        for (const int second : seconds)
+            for (int slot = 1; slot <= 30; ++slot) {
+                const int frame = scene::FrameOf(second, slot);
+                expected.Frame(frame) = scene::fixtures::OutputsOver({}, source.Frame(frame));
+            }
+        const QString target = Write("pasted.bin", fixture);
+        const Run run = Scenetool({"import", Write("pasted.txt", text), "-o", target});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.error.isEmpty(), run.error.constData());
+        const QByteArray imported = Read(target);
+        QVERIFY2(imported == FileOf(expected), FirstDifference(imported, FileOf(expected)).constData());
+    }
+
+    // The text export --seconds writes, read as Paste reads the clipboard
+    // and pasted at the same seconds of another scene, gives those seconds'
+    // outputs byte for byte and leaves that scene's end-of-scene bits and
+    // every other second as they were; Copy of them then writes what Copy
+    // of the exported seconds writes.
+    void exportOfSecondsPastesExactly_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("the first second") << 1 << 1;
+        QTest::newRow("seconds 7 to 9") << 7 << 9;
+        QTest::newRow("the last two seconds") << 1454 << 1455;
+        QTest::newRow("every second") << 1 << 1455;
+    }
+    void exportOfSecondsPastesExactly() {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        const scene::FrameBuffer source = scene::fixtures::Patterned();
+        const Run run = Scenetool({"export", Write("patterned.bin", FileOf(source)), "--seconds",
+                                   QString::number(first) + '-' + QString::number(last)});
+        QCOMPARE(run.status, 0);
+        const auto block = scene::SecondsFromText(run.out.toStdString());
+        QVERIFY(block);
+        QCOMPARE(block->Span(), last - first + 1);
+
+        const scene::FrameBuffer before = scene::fixtures::Patterned(101);
+        scene::FrameBuffer pasted = before;
+        scene::PasteBlock(pasted, first, *block);
+        scene::FrameBuffer expected = before;
+        for (int frame = scene::FrameOf(first, 1); frame <= scene::FrameOf(last, 30); ++frame)
+            expected.Frame(frame) = scene::fixtures::OutputsOver(before.Frame(frame), source.Frame(frame));
+        QVERIFY2(pasted == expected, FirstDifference(FileOf(pasted), FileOf(expected)).constData());
+        QCOMPARE(scene::SecondsAsText(pasted, first, last), scene::SecondsAsText(source, first, last));
     }
 
 #ifndef _WIN32 // endless devices and a ceiling on memory
