@@ -5,6 +5,7 @@
 #include "PairedComparison.h"
 #include "scene/SceneFile.h"
 #include "scene/SecondEdits.h"
+#include "scene/SecondsText.h"
 #include "ui/support/WindowLook.h"
 #include "ui/view/OverviewStrip.h"
 #include "ui/view/RulerPanel.h"
@@ -465,6 +466,24 @@ double ProcessCpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// Copy of every second of a full scene, to a clipboard of the benchmark's
+// own: the visible second stored, the seconds as text, the text as Qt's.
+void CopyEverySecond() {
+    [[maybe_unused]] static const bool selected = [] {
+        form->Clipboard = {[] { return QString(); },
+                           [](const QString &text) { benchmark::DoNotOptimize(text.size()); }};
+        form->Buffer = FullScene();
+        form->CurrentSecond = form->SelectionAnchor = 1;
+        form->PopulateFrames();
+        form->StretchSelectionTo(scene::LastSecond);
+        return true;
+    }();
+    form->CopySecond1Click();
+}
+
+// Its floor: the same seconds as the scene layer writes them.
+void TextOfEverySecond() { benchmark::DoNotOptimize(scene::SecondsAsText(FullScene(), 1, scene::LastSecond).size()); }
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -519,6 +538,8 @@ int main(int argc, char *argv[]) {
         {"arrow in the grid, reader on", "one grid repaint", ArrowInTheGridWithAReader, GridRepaint, 0.25},
         {"Space on a switch, reader on", "one grid repaint", SpaceOnASwitchSpotWithAReader, GridRepaint, 1.2},
         {"Space on a switch, step", "one grid repaint", SpaceOnASwitchSpot, GridRepaint, 1.2},
+        // The last: it leaves every second selected.
+        {"copy of 1,455 seconds", "their text", CopyEverySecond, TextOfEverySecond, 1.2},
     };
     RegisterComparisons(comparisons);
     benchmark::RunSpecifiedBenchmarks();

@@ -20,13 +20,11 @@ void TMainForm::ShowFileError(const scene::SceneFileError &error) {
     box.exec();
 }
 
-bool TMainForm::RunFileCommand(const std::function<scene::SessionChange()> &command) {
+void TMainForm::RunFileCommand(const std::function<scene::SessionChange()> &command) {
     try {
         ShowChange(command());
-        return true;
     } catch (const scene::SceneFileError &error) {
         ShowFileError(error);
-        return false;
     }
 }
 

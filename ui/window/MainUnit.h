@@ -13,11 +13,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 class BevelPanel;
-class ClickableLabel;
 class QLabel;
 class QMenu;
 class QAction;
@@ -175,16 +173,16 @@ private:
     // The seconds on the clipboard; tells the user when there are none.
     std::optional<scene::SecondsBlock> SecondsOnClipboard();
     void ShowFileError(const scene::SceneFileError &error);
-    // Runs a file command of the session; on failure tells the user and
-    // returns false.
-    bool RunFileCommand(const std::function<scene::SessionChange()> &command);
+    // Runs a file command of the session and shows its change, or tells
+    // the user why the file could not be read or written.
+    void RunFileCommand(const std::function<scene::SessionChange()> &command);
     void ShowStatusText();
     // Undo and Redo as the history stands: enabled when there is a step, and
     // named after it ("&Undo Click"), or plain ("&Undo") when there is none.
     void ShowHistory();
 
-    // Every control made at run time by name, and the grid and ruler by
-    // place, so that showing or storing a second never searches for a control.
+    // Every control made at run time by name, and the spots by place, so
+    // that showing a second never searches for a control.
     QHash<QString, QWidget *> components_;
     std::array<std::array<SpotPanel *, scene::SlotsPerSecond>, scene::OutputCount> spots_{};
     // The dialog to import timing marks, made at its first use.
