@@ -481,8 +481,11 @@ void CopyEverySecond() {
     form->CopySecond1Click();
 }
 
-// Its floor: the same seconds as the scene layer writes them.
-void TextOfEverySecond() { benchmark::DoNotOptimize(scene::SecondsAsText(FullScene(), 1, scene::LastSecond).size()); }
+// Its floor: the same seconds as the scene layer writes them, made Qt's text.
+void TextOfEverySecond() {
+    const QString text = QString::fromStdString(scene::SecondsAsText(FullScene(), 1, scene::LastSecond));
+    benchmark::DoNotOptimize(text.size());
+}
 
 } // namespace
 
@@ -539,7 +542,7 @@ int main(int argc, char *argv[]) {
         {"Space on a switch, reader on", "one grid repaint", SpaceOnASwitchSpotWithAReader, GridRepaint, 1.2},
         {"Space on a switch, step", "one grid repaint", SpaceOnASwitchSpot, GridRepaint, 1.2},
         // The last: it leaves every second selected.
-        {"copy of 1,455 seconds", "their text", CopyEverySecond, TextOfEverySecond, 1.2},
+        {"copy of 1,455 seconds", "their text, as Qt's", CopyEverySecond, TextOfEverySecond, 1.1},
     };
     RegisterComparisons(comparisons);
     benchmark::RunSpecifiedBenchmarks();

@@ -241,6 +241,12 @@ SessionChange EditSession::EditScene(std::string_view stepName, Edit edit,
     return change;
 }
 
+std::string EditSession::Copy() {
+    StoreVisibleSecond();
+    const SecondSpan selected = Selection();
+    return SecondsAsText(scene_, selected.first, selected.last);
+}
+
 // The clear is the step; the caller copies the stored seconds first, and
 // Undo brings them back.
 SessionChange EditSession::Cut() {

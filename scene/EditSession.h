@@ -159,8 +159,10 @@ public:
     SessionChange PreviousTimingMark();
 
     // The Edit commands on the selected seconds; each stores the visible
-    // second first and is one step named as its menu item.
-    // Copy is the caller's: the scene as stored, Selection().
+    // second first and, but Copy, is one step named as its menu item.
+    // Copy gives the seconds as the clipboard carries them (SecondsAsText);
+    // a cut is a Copy, then Cut, which clears them.
+    std::string Copy();
     SessionChange Cut();
     // Nothing when the block does not fit from the selection's first second.
     std::optional<SessionChange> Paste(const SecondsBlock &block);

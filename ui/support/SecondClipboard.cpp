@@ -3,9 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-void SecondClipboard::Put(const scene::FrameBuffer &scene, scene::SecondSpan seconds) const {
-    setText(QString::fromStdString(scene::SecondsAsText(scene, seconds.first, seconds.last)));
-}
+void SecondClipboard::Put(const std::string &seconds) const { setText(QString::fromStdString(seconds)); }
 
 std::optional<scene::SecondsBlock> SecondClipboard::Take() const {
     return scene::SecondsFromText(text().toStdString());

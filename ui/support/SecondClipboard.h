@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 // Where Copy puts the selected seconds and the paste commands find them: the
 // system clipboard, as text other programs and spreadsheets read and write,
@@ -14,7 +15,8 @@ struct SecondClipboard {
     std::function<QString()> text;
     std::function<void(const QString &)> setText;
 
-    void Put(const scene::FrameBuffer &scene, scene::SecondSpan seconds) const;
+    // Seconds as the editing session copies them.
+    void Put(const std::string &seconds) const;
     // Nothing when the clipboard holds no seconds of a scene.
     std::optional<scene::SecondsBlock> Take() const;
 };

@@ -50,15 +50,11 @@ std::optional<scene::SecondsBlock> TMainForm::SecondsOnClipboard() {
 // Copied once the visible second is stored, so that its last edits go to
 // the clipboard too; the clear is the step, and Undo brings them back.
 void TMainForm::CutSecond1Click() {
-    PopulateBuffer();
-    Clipboard.Put(Buffer, Selection());
+    Clipboard.Put(Session.Copy());
     ShowChange(Session.Cut());
 }
 
-void TMainForm::CopySecond1Click() {
-    PopulateBuffer();
-    Clipboard.Put(Buffer, Selection());
-}
+void TMainForm::CopySecond1Click() { Clipboard.Put(Session.Copy()); }
 
 void TMainForm::PasteSecond1Click() {
     const scene::SecondSpan selected = Selection();
