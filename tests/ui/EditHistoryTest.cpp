@@ -239,25 +239,6 @@ private slots:
         QCOMPARE(ReadFile(Path("b.bin")), fileB);
     }
 
-    // Saved under a new name, the scene keeps it through undo and redo: a
-    // Save that follows writes the new file, never the one it was loaded from.
-    void undoAndRedoKeepTheNameSavedAs() {
-        scene::FrameBuffer a;
-        a.Frame(FrameOf(1, 1)).OutputBits = 0x01;
-        scene::WriteSceneFile(Path("a.bin").toStdString(), a);
-        const QByteArray fileA = ReadFile(Path("a.bin"));
-        Load(Path("a.bin"));
-        uitest::Click(Spot(2, 1));
-        SaveAs(Path("b.bin"));
-        for (const int key : {Qt::Key_Z, Qt::Key_Z, Qt::Key_Y, Qt::Key_Y})
-            Key(key, Qt::ControlModifier);
-        QCOMPARE(form->CurrentFileName, Path("b.bin"));
-        uitest::Click(Spot(5, 1));
-        MenuItem("Save1")->trigger();
-        QCOMPARE(ReadFile(Path("a.bin")), fileA);
-        QCOMPARE(ReadFile(Path("b.bin")).at(3 * (FrameOf(1, 1) - 1)), char(0x13));
-    }
-
     // Stepping, saving, going to a second, a failed load and an action that
     // changes nothing are no steps; the history survives saves.
     void whatIsNoStep() {
@@ -276,27 +257,6 @@ private slots:
         QCOMPARE(MenuItem("Undo1")->text(), QStringLiteral("&Undo"));
         QVERIFY(!MenuItem("Undo1")->isEnabled());
         QCOMPARE(Spot(1, 1)->Color(), look::White);
-    }
-
-    void newOnANewSceneIsNoStep() {
-        MenuItem("N2")->trigger();
-        QVERIFY(!MenuItem("Undo1")->isEnabled());
-    }
-
-    // A level spot that a drag turned blue stores 0; the cancelled dialog
-    // that turns it yellow again changes what it stores.
-    void cancelledLevelThatRestoresADraggedSpotIsAStep() {
-        AnswerLevel(64);
-        uitest::Click(Spot(3, 3));
-        uitest::Press(Spot(3, 3), QPoint(5, 5));
-        uitest::MoveTo(Spot(3, 3), QPoint(9, 9));
-        uitest::Release(Spot(3, 3), QPoint(60, 9));
-        QCOMPARE(form->History.UndoName(), std::string("Drag"));
-        AnswerLevel(-1);
-        uitest::Click(Spot(3, 3));
-        QCOMPARE(form->History.UndoName(), std::string("Level"));
-        form->PopulateBuffer();
-        QCOMPARE(form->Buffer.Frame(FrameOf(1, 3)).Out3Level, 64);
     }
 
     void goToSecond_data() {

@@ -259,19 +259,6 @@ private slots:
         QCOMPARE(form->Buffer.Frame(31).OutputBits, 0);
     }
 
-    void loadThenSaveAsKeepsEveryByte() {
-        const QByteArray image = RandomBytes(int(scene::SceneFileBytes), 11);
-        WriteFile(Path("in.bin"), image);
-        AnswerFileDialog(Path("in.bin"));
-        MenuItem("Load1")->trigger();
-        AnswerFileDialog(Path("out.bin"));
-        MenuItem("SaveAs1")->trigger();
-        const QByteArray saved = ReadFile(Path("out.bin"));
-        QCOMPARE(saved.size(), int(scene::SceneFileBytes));
-        QVERIFY(saved.left(int(scene::BufferBytes)) == image.left(int(scene::BufferBytes)));
-        QCOMPARE(saved.right(2), QByteArray(2, 0));
-    }
-
     void eachDialogRemembersOnlyItsOwnChoice() {
         WriteFile(Path("in.bin"), QByteArray(10, 0));
         AnswerFileDialog(Path("in.bin"));

@@ -240,16 +240,14 @@ private slots:
         QVERIFY(spot->Caption().isEmpty());
     }
 
+    // Each button once; where they wrap and stop is EditSessionTest's.
     void stepping_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<bool>("next");
         QTest::addColumn<int>("to");
         QTest::addColumn<QString>("display");
         QTest::newRow("next from the first") << 1 << true << 2 << "00002";
-        QTest::newRow("next to the last") << 1454 << true << 1455 << "01455";
-        QTest::newRow("next after the last wraps") << 1455 << true << 1 << "00001";
         QTest::newRow("previous") << 42 << false << 41 << "00041";
-        QTest::newRow("previous stops at the first") << 1 << false << 1 << "00001";
     }
     void stepping() {
         QFETCH(int, from);
@@ -263,13 +261,8 @@ private slots:
         QCOMPARE(form->CurrentSecond, to);
         QCOMPARE(form->FrameLabel->text(), display);
         QVERIFY(form->Buffer.SwitchOn(FrameOf(from, 30), 7));
-        if (to != from) {
-            QCOMPARE(Spot(4, 2)->Caption(), QStringLiteral("33"));
-            QCOMPARE(Spot(7, 30)->Color(), look::White);
-        } else {
-            QCOMPARE(Spot(4, 2)->Color(), look::White); // the stored spot wins over the buffer
-            QCOMPARE(Spot(7, 30)->Color(), look::Blue);
-        }
+        QCOMPARE(Spot(4, 2)->Caption(), QStringLiteral("33"));
+        QCOMPARE(Spot(7, 30)->Color(), look::White);
     }
 
     void outputFiveSurvivesNextAndPrevious() {

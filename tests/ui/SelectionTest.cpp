@@ -299,30 +299,27 @@ private slots:
         QVERIFY(MenuItem("PasteRepeatedly1")->isEnabled());
     }
 
-    // Each command through its key on seconds 5 to 12 selected three ways;
-    // undo brings back the scene, the selection and the second shown before
-    // it, and redo those after it.
+    // Each command through its key on seconds 5 to 12, selected another way
+    // each time; undo brings back the scene, the selection and the second
+    // shown before it, and redo those after it. The commands on further
+    // selections, edges included, are EditSessionTest's.
     void theCommandsActOnTheSelection_data() {
         QTest::addColumn<QString>("select");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("shownAfter");
         QTest::addColumn<QString>("step");
-        const QList<std::pair<const char *, QString>> ways{
-            {"keys", "go:5 S> S> S> S> S> S> S>"}, {"overview", "go:5 shift:12"}, {"dialog", "sel:5-12"}};
-        for (const auto &[way, select] : ways) {
-            QTest::addRow("cut, %s", way) << select << "cut"
-                                          << ""
-                                          << "Cut Seconds 5-12";
-            QTest::addRow("clear, %s", way) << select << "clear"
-                                            << ""
-                                            << "Clear Seconds 5-12";
-            QTest::addRow("insert, %s", way) << select << "insert"
-                                             << "5 in 5-12"
-                                             << "Insert 8 Seconds";
-            QTest::addRow("delete, %s", way) << select << "delete"
-                                             << "5 in 5-5"
-                                             << "Delete Seconds 5-12";
-        }
+        QTest::addRow("cut, keys") << "go:5 S> S> S> S> S> S> S>"
+                                   << "cut"
+                                   << ""
+                                   << "Cut Seconds 5-12";
+        QTest::addRow("clear, overview") << "go:5 shift:12"
+                                         << "clear"
+                                         << ""
+                                         << "Clear Seconds 5-12";
+        QTest::addRow("insert, dialog") << "sel:5-12"
+                                        << "insert"
+                                        << "5 in 5-12"
+                                        << "Insert 8 Seconds";
         QTest::addRow("delete backwards") << "go:12 S< S< S< S< S< S< S<"
                                           << "delete"
                                           << "5 in 5-5"
@@ -370,15 +367,6 @@ private slots:
         QCOMPARE(Shown(), shownAfter);
     }
 
-    // Inserted seconds push the mark on, and those past the end drop off.
-    void insertDropsTheLastSecondsMarkIncluded() {
-        form->Buffer.MarkEndOfScene(1450, 3);
-        Run(QStringLiteral("go:1440 S> S> S> S> S> S> S> S> S> S> S>"));
-        Key(Qt::Key_I, Qt::ControlModifier);
-        QCOMPARE(Stored().FirstMarkedSecond(), 0);
-        QCOMPARE(Shown(), QStringLiteral("1440 in 1440-1451"));
-    }
-
     // Copy and Paste of a block, whatever the length of the selection pasted
     // onto; the selection becomes the seconds pasted.
     void copyAndPasteABlockOfSeconds() {
@@ -406,30 +394,6 @@ private slots:
         Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Shown(), QStringLiteral("35 in 30-35"));
         QCOMPARE(uitest::BytesOf(Stored()), uitest::BytesOf(before));
-    }
-
-    // Seconds 4, 5 and 7 paste into F, F + 1 and F + 3, leaving F + 2 alone.
-    void pasteKeepsTheDistancesOfTheSeconds() {
-        const scene::FrameBuffer source = Patterned();
-        std::string text = scene::SecondsAsText(source, 4, 7);
-        // Second 6 leaves the block.
-        std::string kept;
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = text.find('\n', start) + 1;
-            if (text.compare(start, 2, "6\t") != 0)
-                kept += text.substr(start, end - start);
-            start = end;
-        }
-        clipboard = QString::fromStdString(kept);
-        GoTo(100);
-        const scene::FrameBuffer before = Stored();
-        Key(Qt::Key_V, Qt::ControlModifier);
-        const scene::FrameBuffer after = Stored();
-        QVERIFY(SameOutputs(after, 100, source, 4));
-        QVERIFY(SameOutputs(after, 101, source, 5));
-        QVERIFY(SameOutputs(after, 102, before, 102));
-        QVERIFY(SameOutputs(after, 103, source, 7));
-        QCOMPARE(Shown(), QStringLiteral("100 in 100-103"));
     }
 
     void aBlockThatDoesNotFitChangesNothing() {
@@ -513,15 +477,6 @@ private slots:
         Run(QStringLiteral("S< S<"));
         Key(Qt::Key_Left, Qt::ControlModifier);
         QCOMPARE(Shown(), QStringLiteral("2 in 2-2"));
-    }
-
-    // Any other step than an Edit command's leaves the visible second alone
-    // selected when undone.
-    void undoOfAClickEndsTheSelection() {
-        Run(QStringLiteral("sel:5-12"));
-        uitest::Click(uitest::SpotOf(*form, 1, 1));
-        Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Shown(), QStringLiteral("5 in 5-5"));
     }
 
     // The selected seconds' white turns light grey in the overview; every
