@@ -92,17 +92,16 @@ void EditSession::SceneAsRecorded(FrameBuffer &into) const {
 
 SessionChange EditSession::ShowVisibleSecond() {
     for (int slot = 1; slot <= SlotsPerSecond; ++slot) {
-        const int frame = FrameOf(visible_, slot);
+        const FrameRecord &record = scene_.Frame(FrameOf(visible_, slot));
         for (int row = 1; row <= OutputCount; ++row) {
             WorkingSpot &spot = At(row, slot);
+            spot.draggedOver = false;
             if (!IsLevelOutput(row)) {
-                spot.on = scene_.SwitchOn(frame, row);
-                spot.draggedOver = false;
+                spot.on = (record.OutputBits & SwitchMask(row)) != 0;
                 continue;
             }
-            spot.level = scene_.Level(frame, row);
+            spot.level = row == 3 ? record.Out3Level : record.Out4Level;
             spot.on = spot.hintShowsLevel = spot.level != 0;
-            spot.draggedOver = false;
         }
     }
     const FrameRecord *shown = &scene_.Frame(FrameOf(visible_, 1));
@@ -144,7 +143,7 @@ SessionChange EditSession::AnswerLevel(int row, int slot, std::optional<int> lev
     return RecordSpotEdit(steps::LevelStep, row, OneSlot(slot));
 }
 
-SessionChange EditSession::DragOver(int row, int slot) {
+void EditSession::SwitchOnLook(int row, int slot) {
     WorkingSpot &spot = At(row, slot);
     if (IsLevelOutput(row)) {
         spot.on = false;
@@ -152,11 +151,15 @@ SessionChange EditSession::DragOver(int row, int slot) {
     } else {
         spot.on = true;
     }
+}
+
+SessionChange EditSession::DragOver(int row, int slot) {
+    SwitchOnLook(row, slot);
     return RecordSpotEdit(steps::DragStep, row, OneSlot(slot));
 }
 
 SessionChange EditSession::SwitchOn(int row, int slot) {
-    At(row, slot).on = true;
+    SwitchOnLook(row, slot);
     return RecordSpotEdit(steps::SwitchOnStep, row, OneSlot(slot));
 }
 

@@ -130,13 +130,15 @@ public:
     // Stores the visible second's spots in the scene.
     void StoreVisibleSecond();
 
-    // Edits of the visible second's spots; each is one step.
+    // Edits of the visible second's spots; each is one step. A click
+    // switches a switch row's spot; a level spot's click asks for a level.
     SessionChange ClickSwitch(int row, int slot);
     // The brightness dialog was answered: with a level, or cancelled.
     SessionChange AnswerLevel(int row, int slot, std::optional<int> level);
-    // A move with the left button held over the spot.
+    // A move with the left button held over the spot: a switch turns on,
+    // a level spot looks switched on and stores 0.
     SessionChange DragOver(int row, int slot);
-    // Shift and an arrow key onto a switch spot, as a drag onto it.
+    // Shift and an arrow key onto a spot, as a drag onto it.
     SessionChange SwitchOn(int row, int slot);
     // The row's Select All (every spot on, levels 127) or Deselect All.
     SessionChange SetRow(int row, bool on);
@@ -164,7 +166,8 @@ public:
     // a cut is a Copy, then Cut, which clears them.
     std::string Copy();
     SessionChange Cut();
-    // Nothing when the block does not fit from the selection's first second.
+    // Nothing when the block does not fit from the selection's first
+    // second; the visible second is stored even then.
     std::optional<SessionChange> Paste(const SecondsBlock &block);
     SessionChange PasteRepeatedly(const SecondsBlock &block, int last);
     SessionChange Clear();
@@ -206,6 +209,8 @@ private:
     // The scene as the history last saw it: the visible second as recorded.
     void SceneAsRecorded(FrameBuffer &into) const;
     WorkingSpot &At(int row, int slot) { return working_[row - 1][slot - 1]; }
+    // What a drag or Shift and an arrow do to a spot's look.
+    void SwitchOnLook(int row, int slot);
 
     FrameBuffer scene_;
     int visible_ = 1;

@@ -388,12 +388,12 @@ private slots:
         if (pipe)
             QCOMPARE(::mkfifo(qPrintable(path), 0666), 0);
 
-        // A scene that is not empty, shown at second 3, with a current file.
+        // A scene that is not empty, shown at second 3, with a current file
+        // that the status bar does not name yet: a failure names none.
         form->Buffer.MarkEndOfScene(2, 2);
         form->CurrentSecond = form->SelectionAnchor = 3;
         form->PopulateFrames();
         form->CurrentFileName = command == QLatin1String("Save1") ? path : QStringLiteral("/earlier/scene.bin");
-        form->StatusBar1Panel->setText(QStringLiteral("/earlier/scene.bin"));
         uitest::Click(Spot(6, 6));
 
         rlimit savedLimit{};
