@@ -15,7 +15,6 @@
 #include "ui/widgets/ClickableLabel.h"
 #include "ui/widgets/ScrollBox.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>

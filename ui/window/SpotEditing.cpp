@@ -8,7 +8,6 @@
 #include "ui/support/Controls.h"
 #include "ui/view/SpotGrid.h"
 #include "ui/view/SpotPanel.h"
-#include "ui/widgets/ClickableLabel.h"
 #include "ui/widgets/ScrollBox.h"
 
 #include <QMenu>

@@ -11,15 +11,12 @@
 #include "ui/support/ApplicationTitle.h"
 #include "ui/view/OverviewStrip.h"
 #include "ui/view/RulerPanel.h"
-#include "ui/widgets/ClickableLabel.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
 namespace {
