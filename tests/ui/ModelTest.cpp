@@ -1,13 +1,19 @@
-// Drives the real window with a long, seeded, random sequence of user actions
-// (undo, redo, going to any second, selecting seconds, the Edit commands on
-// them, timing marks among them, and the keys of the grid and between the
-// regions) and checks after each one that it shows what an independent
-// reference model of the editor, with a history, a selection and a focus of
-// its own, says it must show. Replay a failure with
-// MODEL_TEST_SEED; MODEL_TEST_ACTIONS sets the length of the session.
+// Drives the real window with a seeded, random sequence of user actions
+// (spot clicks, drags and pop-ups, undo, redo, going to any second,
+// selecting seconds, the Edit commands on them, timing marks among them,
+// the file dialogs, and the keys of the grid and between the regions) and
+// checks after each one that the window shows what an independent reference
+// model of the editor, with a history, a selection and a focus of its own,
+// says it must show, and that its session holds what the model holds. The
+// session's own model test runs the bulk of the edits without a window;
+// this one keeps what only the window does: keys, the pointer, dialogs
+// answered, and what it shows. Replay a failure with MODEL_TEST_SEED;
+// MODEL_TEST_ACTIONS sets the length of the session.
 #include "LevelUnit.h"
 #include "MainUnit.h"
 #include "UiTestSupport.h"
+#include "model/EditorModel.h"
+#include "model/SessionAgainstModel.h"
 #include "scene/SceneSummary.h"
 #include "ui/dialogs/FadeDialog.h"
 #include "ui/dialogs/FileDialogs.h"
@@ -34,71 +40,22 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace editormodel;
 
-constexpr int Rows = 8;
-constexpr int Slots = 30;
-constexpr int LastSecond = 1455;
-constexpr std::size_t ImageBytes = 131070;
-
-enum class Colour { White, Blue, Yellow, Other };
-
-struct Spot {
-    Colour colour = Colour::White;
-    int tag = 0;
-    QString caption;
-    QString hint;
-    bool operator==(const Spot &) const = default;
-};
-
-bool IsLevelRow(int row) { return row == 3 || row == 4; }
-
-// Seconds first to last, as the Edit commands take them.
-struct Seconds {
-    int first = 1;
-    int last = 1;
-    int Count() const { return last - first + 1; }
-    bool operator==(const Seconds &) const = default;
-};
-
-// Seconds on the clipboard: the outputs of each second present (3 bytes a
-// slot, end-of-scene bits ignored) by its distance from the lowest.
-struct CopiedSeconds {
-    std::vector<std::pair<int, Bytes>> seconds;
-    int Span() const { return seconds.back().first + 1; }
-};
-
-// The switch bit of each row in a frame's first byte; rows 3 and 4 have a
-// level byte instead (the second and third byte of the frame).
-std::uint8_t BitOf(int row) {
-    static constexpr std::array<std::uint8_t, 9> bits{0, 0x01, 0x02, 0, 0, 0x10, 0x20, 0x40, 0x80};
-    return bits[std::size_t(row)];
-}
-
-// What the editor must show and store, written from its described behaviour.
-class Model {
-public:
-    Bytes frames = Bytes(ImageBytes, 0);
-    int second = 1;
-    // Where the selection was begun; it runs from here to the visible second.
-    int anchor = 1;
-    Spot grid[Rows + 1][Slots + 1];
-    QString fileName;
-    QString status;
-
-    // Where the keyboard is: the region with the focus, in F6 order; among
-    // the buttons, the one that has or last had it, where F6 comes back to;
-    // in the grid, the current spot, kept while the focus is elsewhere.
+// Where the keyboard is: the region with the focus, in F6 order; among the
+// buttons, the one that has or last had it, where F6 comes back to; in the
+// grid, the current spot, kept while the focus is elsewhere.
+struct Keyboard {
     enum class Region { Buttons, Grid, Ruler, Overview };
     Region region = Region::Buttons;
     bool onNextButton = false;
@@ -118,412 +75,30 @@ public:
     void MoveCurrent(int down, int across) {
         MakeCurrent(std::clamp(currentRow + down, 1, Rows), std::clamp(currentSlot + across, 1, Slots));
     }
-    // Shift+arrow is the keyboard's move with the left button held, which
-    // switches on the spot it moves onto. A level spot only takes the current
-    // spot, so that no level is lost.
-    void SwitchOnCurrent() {
-        if (!IsLevelRow(currentRow))
-            grid[currentRow][currentSlot].colour = Colour::Blue;
-    }
-
-    static int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
-    std::uint8_t &ByteOf(int frame, int index) { return frames[std::size_t(3 * (frame - 1) + index)]; }
-    bool Marked(int frame) { return (ByteOf(frame, 0) & 0x0C) == 0x0C; }
-
-    void Show() {
-        for (int slot = 1; slot <= Slots; ++slot) {
-            const int frame = FrameOf(second, slot);
-            for (int row = 1; row <= Rows; ++row) {
-                Spot &spot = grid[row][slot];
-                if (IsLevelRow(row)) {
-                    const int level = ByteOf(frame, row - 2);
-                    const QString text = level ? QString::number(level) : QString();
-                    spot = {level ? Colour::Yellow : Colour::White, level, text, text};
-                } else {
-                    spot.colour = ByteOf(frame, 0) & BitOf(row) ? Colour::Blue : Colour::White;
-                }
-            }
-        }
-    }
-    void Store() { StoreInto(frames); }
-    // The visible second's spots stored into a scene's bytes.
-    void StoreInto(Bytes &scene) const {
-        for (int slot = 1; slot <= Slots; ++slot) {
-            const auto byteOf = [&](int index) -> std::uint8_t & {
-                return scene[std::size_t(3 * (FrameOf(second, slot) - 1) + index)];
-            };
-            for (int row = 1; row <= Rows; ++row) {
-                const Spot &spot = grid[row][slot];
-                if (IsLevelRow(row))
-                    byteOf(row - 2) = spot.colour == Colour::Yellow ? std::uint8_t(spot.tag & 0xFF) : 0;
-                else if (spot.colour == Colour::Blue)
-                    byteOf(0) |= BitOf(row);
-                else
-                    byteOf(0) &= std::uint8_t(~BitOf(row));
-            }
-        }
-    }
-    void Toggle(int row, int slot) {
-        Spot &spot = grid[row][slot];
-        spot.colour = spot.colour == Colour::Blue ? Colour::White : Colour::Blue;
-    }
-    // The brightness dialog closed; accepted holds the slider's value if it was accepted.
-    void LevelChosen(int row, int slot, std::optional<int> accepted) {
-        Spot &spot = grid[row][slot];
-        if (accepted)
-            spot.tag = *accepted;
-        spot.hint = QString::number(spot.tag);
-        spot.colour = spot.tag > 0 ? Colour::Yellow : Colour::White;
-        spot.caption = spot.tag > 0 ? spot.hint : QString();
-    }
-    void SetRow(int row, bool selected) {
-        for (int slot = 1; slot <= Slots; ++slot) {
-            Spot &spot = grid[row][slot];
-            if (!IsLevelRow(row)) {
-                spot.colour = selected ? Colour::Blue : Colour::White;
-                continue;
-            }
-            const QString text = selected ? QStringLiteral("127") : QString();
-            spot = {selected ? Colour::Yellow : Colour::White, selected ? 127 : 0, text, text};
-        }
-    }
-    Seconds Selection() const { return {std::min(anchor, second), std::max(anchor, second)}; }
-    struct Selected {
-        int anchor;
-        int visible;
-        bool operator==(const Selected &) const = default;
-    };
-    Selected Chosen() const { return {anchor, second}; }
-    void Step(int delta) {
-        Store();
-        second += delta;
-        if (second > LastSecond)
-            second = 1;
-        if (second < 1)
-            second = 1;
-        anchor = second;
-        Show();
-    }
-    // A move with Shift: the anchor stays.
-    void Stretch(int target) {
-        Store();
-        second = target;
-        Show();
-    }
-    void Select(Selected chosen) {
-        Store();
-        anchor = chosen.anchor;
-        second = chosen.visible;
-        Show();
-    }
-    void MarkEnd(int slot) {
-        Store();
-        for (int frame = 1; frame <= int(ImageBytes / 3); ++frame)
-            ByteOf(frame, 0) &= std::uint8_t(~0x0C);
-        ByteOf(FrameOf(second, slot), 0) |= 0x0C;
-        Show();
-    }
-    void Loaded(const Bytes &file, const QString &path) {
-        frames.assign(ImageBytes, 0);
-        std::copy_n(file.begin(), std::min(file.size(), ImageBytes), frames.begin());
-        second = anchor = 1;
-        Show();
-        fileName = status = path;
-    }
-    void Cleared() {
-        frames.assign(ImageBytes, 0);
-        second = anchor = 1;
-        Show();
-        fileName.clear();
-        status.clear();
-    }
-    // The model's own history: each step the bytes it changed, the second it
-    // shows, for New and Load the file before and after it, and for the Edit
-    // commands the selection before and after it.
-    struct File {
-        QString name;
-        QString status;
-        bool operator==(const File &) const = default;
-    };
-    struct Change {
-        std::size_t index;
-        std::uint8_t before;
-        std::uint8_t after;
-    };
-    struct HistoryStep {
-        QString name;
-        std::vector<Change> changes;
-        int second;
-        std::optional<File> fileBefore;
-        std::optional<File> fileAfter;
-        std::optional<Selected> selectionBefore;
-        std::optional<Selected> selectionAfter;
-    };
-    std::vector<HistoryStep> history;
-    std::size_t done = 0; // steps not undone
-
-    File CurrentFile() const { return {fileName, status}; }
-    // Records what an action did since before, with the visible second stored.
-    void Record(const QString &name, const Bytes &before, int shownSecond, std::optional<File> fileBefore = {},
-                std::optional<Selected> selectionBefore = {}, std::optional<Selected> selectionAfter = {}) {
-        Store();
-        HistoryStep step{name, {}, shownSecond, fileBefore, {}, selectionBefore, selectionAfter};
-        if (fileBefore)
-            step.fileAfter = CurrentFile();
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            if (frames[i] != before[i])
-                step.changes.push_back({i, before[i], frames[i]});
-        if (step.changes.empty() && step.fileBefore == step.fileAfter)
-            return;
-        history.resize(done);
-        history.push_back(std::move(step));
-        if (history.size() > 1000)
-            history.erase(history.begin());
-        done = history.size();
-    }
-    void Undo() {
-        Store();
-        if (done == 0)
-            return;
-        const HistoryStep &step = history[--done];
-        for (const Change &change : step.changes)
-            frames[change.index] = change.before;
-        Revisit(step.selectionBefore.value_or(Selected{step.second, step.second}), step.fileBefore);
-    }
-    void Redo() {
-        Store();
-        if (done == history.size())
-            return;
-        const HistoryStep &step = history[done++];
-        for (const Change &change : step.changes)
-            frames[change.index] = change.after;
-        Revisit(step.selectionAfter.value_or(Selected{step.second, step.second}), step.fileAfter);
-    }
-    // Any step but an Edit command's leaves the second it shows alone selected.
-    void Revisit(Selected shown, const std::optional<File> &file) {
-        second = shown.visible;
-        anchor = shown.anchor;
-        Show();
-        if (file) {
-            fileName = file->name;
-            status = file->status;
-        }
-    }
-    // Saved under another name: the nearest steps with a file on either side
-    // of the present meet the scene as it stands now.
-    void SavedAs() {
-        for (std::size_t index = done; index > 0; --index)
-            if (history[index - 1].fileAfter) {
-                history[index - 1].fileAfter = CurrentFile();
-                break;
-            }
-        for (std::size_t index = done; index < history.size(); ++index)
-            if (history[index].fileBefore) {
-                history[index].fileBefore = CurrentFile();
-                break;
-            }
-    }
-    void GoTo(int target) {
-        Store();
-        second = anchor = target;
-        Show();
-    }
-    // The scene as Save would write it, with the visible second stored.
-    Bytes AsStored() const {
-        Bytes stored = frames;
-        StoreInto(stored);
-        return stored;
-    }
-    // The seconds the overview shows, 1 to this: the last second with any
-    // byte set, the last selected one (the visible one among them) or the
-    // last marked one, whichever is latest, rounded up to whole minutes, at
-    // least one, at most the last second.
-    int OverviewSpan() const {
-        const Bytes scene = AsStored();
-        int last = 0;
-        for (int frame = FrameOf(1, 1); frame <= FrameOf(LastSecond, Slots); ++frame)
-            if (scene[std::size_t(3 * (frame - 1))] || scene[std::size_t(3 * (frame - 1) + 1)] ||
-                scene[std::size_t(3 * (frame - 1) + 2)])
-                last = frame / 30;
-        last = std::max(last, Selection().last);
-        if (!markedFrames.empty())
-            last = std::max(last, markedFrames.back() / 30);
-        return std::min(std::max(1, (last + 59) / 60) * 60, LastSecond);
-    }
-    // The Edit commands on seconds, written from their described behaviour.
-    static constexpr std::uint8_t MarkBits = 0x0C;
-    void PasteOutputs(int target, const Bytes &source) {
-        for (int slot = 1; slot <= Slots; ++slot) {
-            const std::size_t at = std::size_t(3 * (FrameOf(target, slot) - 1));
-            const std::size_t from = std::size_t(3 * (slot - 1));
-            frames[at] = std::uint8_t((frames[at] & MarkBits) | (source[from] & ~MarkBits));
-            frames[at + 1] = source[from + 1];
-            frames[at + 2] = source[from + 2];
-        }
-    }
-    Bytes SecondBytes(int of) const {
-        const auto start = frames.begin() + 3 * (FrameOf(of, 1) - 1);
-        return Bytes(start, start + 3 * Slots);
-    }
-    void ClearSeconds(Seconds seconds) {
-        for (int target = seconds.first; target <= seconds.last; ++target)
-            PasteOutputs(target, Bytes(3 * Slots, 0));
-    }
-    void InsertSeconds(Seconds seconds) {
-        for (int target = LastSecond; target >= seconds.first + seconds.Count(); --target)
-            SetSecondBytes(target, SecondBytes(target - seconds.Count()));
-        for (int target = seconds.first; target <= seconds.last; ++target)
-            SetSecondBytes(target, Bytes(3 * Slots, 0));
-    }
-    void DeleteSeconds(Seconds seconds) {
-        for (int target = seconds.first; target <= LastSecond - seconds.Count(); ++target)
-            SetSecondBytes(target, SecondBytes(target + seconds.Count()));
-        for (int target = LastSecond - seconds.Count() + 1; target <= LastSecond; ++target)
-            SetSecondBytes(target, Bytes(3 * Slots, 0));
-    }
-    void PasteCopied(int at, const CopiedSeconds &copied) {
-        for (const auto &[offset, bytes] : copied.seconds)
-            PasteOutputs(at + offset, bytes);
-    }
-    // Copies end to end from first, the last one cut after last.
-    void PasteCopiedRepeatedly(int first, int last, const CopiedSeconds &copied) {
-        for (int start = first; start <= last; start += copied.Span())
-            for (const auto &[offset, bytes] : copied.seconds)
-                if (start + offset <= last)
-                    PasteOutputs(start + offset, bytes);
-    }
-    // An Edit command: edit changes the stored scene, which is one step
-    // that leaves the selection after, by default the one before.
-    void EditSeconds(const QString &name, const std::function<void()> &edit, std::optional<Selected> after = {}) {
-        Store();
-        const Bytes before = frames;
-        const Selected selectionBefore = Chosen();
-        edit();
-        const Selected selectionAfter = after.value_or(selectionBefore);
-        anchor = selectionAfter.anchor;
-        second = selectionAfter.visible;
-        Show();
-        Record(name, before, selectionBefore.visible, std::nullopt, selectionBefore, selectionAfter);
-    }
-    // Timing marks: the frames of the imported marks that fall on a second,
-    // each once, in order. They belong to the music: no step, never saved.
-    std::vector<int> markedFrames;
-    void MarksRead(const std::vector<int> &frames) {
-        markedFrames.clear();
-        for (const int frame : frames)
-            if (frame >= FrameOf(1, 1) && frame <= FrameOf(LastSecond, Slots))
-                markedFrames.push_back(frame);
-        std::sort(markedFrames.begin(), markedFrames.end());
-        markedFrames.erase(std::unique(markedFrames.begin(), markedFrames.end()), markedFrames.end());
-    }
-    // The second of the first mark after the visible second, or before it; 0 for none.
-    int MarkedSecondAfter() const {
-        for (const int frame : markedFrames)
-            if (frame / 30 > second)
-                return frame / 30;
-        return 0;
-    }
-    int MarkedSecondBefore() const {
-        for (auto frame = markedFrames.rbegin(); frame != markedFrames.rend(); ++frame)
-            if (*frame / 30 < second)
-                return *frame / 30;
-        return 0;
-    }
-    // Every every-th mark of seconds from to to, from the first: the next
-    // output of the list on for that many frames, within the seconds.
-    void Pulse(const std::vector<int> &outputs, int length, int level, int every, int from, int to) {
-        std::vector<int> within;
-        for (const int frame : markedFrames)
-            if (frame >= FrameOf(from, 1) && frame <= FrameOf(to, Slots))
-                within.push_back(frame);
-        std::size_t taken = 0;
-        for (std::size_t index = 0; index < within.size(); index += std::size_t(every), ++taken) {
-            const int output = outputs[taken % outputs.size()];
-            for (int frame = within[index]; frame < within[index] + length && frame <= FrameOf(to, Slots); ++frame)
-                if (IsLevelRow(output))
-                    ByteOf(frame, output - 2) = std::uint8_t(level);
-                else
-                    ByteOf(frame, 0) |= BitOf(output);
-        }
-    }
-
-    void SetSecondBytes(int target, const Bytes &bytes) {
-        std::copy(bytes.begin(), bytes.end(), frames.begin() + 3 * (FrameOf(target, 1) - 1));
-    }
-    void Fade(int output, int fromFrame, int fromLevel, int toFrame, int toLevel) {
-        if (fromFrame > toFrame) {
-            std::swap(fromFrame, toFrame);
-            std::swap(fromLevel, toLevel);
-        }
-        for (int frame = fromFrame; frame <= toFrame; ++frame) {
-            const double exact = fromFrame == toFrame ? toLevel
-                                                      : fromLevel + double(toLevel - fromLevel) * (frame - fromFrame) /
-                                                                        (toFrame - fromFrame);
-            ByteOf(frame, output - 2) = std::uint8_t(std::floor(exact + 0.5 + 1e-9));
-        }
-    }
-    // The selected seconds as text, as Copy must put them on the clipboard:
-    // several are numbered in a column of their own.
-    QString SecondsText(Seconds seconds) {
-        const bool numbered = seconds.Count() > 1;
-        QString text = QStringLiteral("slot\tout1\tout2\tout3\tout4\tout5\tout6\tout7\tout8\n");
-        if (numbered)
-            text.prepend(QStringLiteral("second\t"));
-        for (int of = seconds.first; of <= seconds.last; ++of)
-            for (int slot = 1; slot <= Slots; ++slot) {
-                const int frame = FrameOf(of, slot);
-                if (numbered)
-                    text += QString::number(of) + QLatin1Char('\t');
-                text += QString::number(slot);
-                for (int row = 1; row <= Rows; ++row)
-                    text +=
-                        QLatin1Char('\t') + QString::number(IsLevelRow(row) ? ByteOf(frame, row - 2)
-                                                                            : (ByteOf(frame, 0) & BitOf(row) ? 1 : 0));
-                text += QLatin1Char('\n');
-            }
-        return text;
-    }
-    CopiedSeconds Copied(Seconds seconds) const {
-        CopiedSeconds copied;
-        for (int of = seconds.first; of <= seconds.last; ++of)
-            copied.seconds.emplace_back(of - seconds.first, SecondBytes(of));
-        return copied;
-    }
-    // The Edit items' texts for the selection, as the menu shows them.
-    QString SelectionName() const {
-        const Seconds selected = Selection();
-        return selected.Count() == 1 ? QStringLiteral("Second")
-                                     : QStringLiteral("Seconds %1-%2").arg(selected.first).arg(selected.last);
-    }
-    QString CopyItem() const { return QStringLiteral("&Copy ") + SelectionName(); }
-    QString PasteItem() const { return QStringLiteral("&Paste ") + SelectionName(); }
-    QString ClearItem() const { return QStringLiteral("C&lear ") + SelectionName(); }
-    QString DeleteItem() const { return QStringLiteral("&Delete ") + SelectionName(); }
-    QString InsertItem() const {
-        return Selection().Count() == 1 ? QStringLiteral("&Insert Second")
-                                        : QStringLiteral("&Insert %1 Seconds").arg(Selection().Count());
-    }
-    static QString StepOf(const QString &item) { return QString(item).remove(QLatin1Char('&')); }
-
-    int FirstMarkedSecond() {
-        for (int frame = FrameOf(1, 1); frame <= FrameOf(LastSecond, Slots); ++frame)
-            if (Marked(frame))
-                return frame / 30;
-        return 0;
-    }
-    QString UndoText() const {
-        return done ? QStringLiteral("&Undo ") + history[done - 1].name : QStringLiteral("&Undo");
-    }
-    QString RedoText() const {
-        return done < history.size() ? QStringLiteral("&Redo ") + history[done].name : QStringLiteral("&Redo");
-    }
-
-    Bytes SavedImage() const {
-        Bytes image = frames;
-        image.resize(ImageBytes + 2, 0);
-        return image;
-    }
 };
+
+// The Edit items' texts for the model's selection, as the menu shows them.
+QString SelectionName(const Model &model) { return QString::fromStdString(model.SelectionName()); }
+// T is Paste Repeatedly's access key.
+QString CutItem(const Model &model) {
+    QString item = QStringLiteral("Cut ") + SelectionName(model);
+    return item.insert(7, QLatin1Char('&'));
+}
+QString CopyItem(const Model &model) { return QStringLiteral("&Copy ") + SelectionName(model); }
+QString PasteItem(const Model &model) { return QStringLiteral("&Paste ") + SelectionName(model); }
+QString ClearItem(const Model &model) { return QStringLiteral("C&lear ") + SelectionName(model); }
+QString DeleteItem(const Model &model) { return QStringLiteral("&Delete ") + SelectionName(model); }
+QString InsertItem(const Model &model) {
+    return model.Selection().Count() == 1 ? QStringLiteral("&Insert Second")
+                                          : QStringLiteral("&Insert %1 Seconds").arg(model.Selection().Count());
+}
+QString UndoText(const Model &model) {
+    return model.done ? QStringLiteral("&Undo ") + QString::fromStdString(model.UndoName()) : QStringLiteral("&Undo");
+}
+QString RedoText(const Model &model) {
+    return model.done < model.history.size() ? QStringLiteral("&Redo ") + QString::fromStdString(model.RedoName())
+                                             : QStringLiteral("&Redo");
+}
 
 Colour ColourOf(const QColor &colour) {
     if (colour == look::White)
@@ -533,6 +108,35 @@ Colour ColourOf(const QColor &colour) {
     if (colour == look::Yellow)
         return Colour::Yellow;
     return Colour::Other;
+}
+
+// What a spot shows; a switch spot has no level.
+Spot ShownBy(const SpotPanel &spot) {
+    return {ColourOf(spot.Color()), spot.IsLevelSpot() ? spot.Tag() : 0, spot.Caption().toStdString(),
+            spot.Hint().toStdString()};
+}
+
+// What a spot must show of its working state: blue when on, else white, on
+// a switch row; on a level row yellow when lit, blue when dragged over,
+// else white, its level as its caption while it is yellow or blue, and as
+// its hint once named.
+Spot LookOf(int row, const scene::WorkingSpot &spot) {
+    if (!IsLevelRow(row))
+        return {spot.on ? Colour::Blue : Colour::White, 0, {}, {}};
+    const std::string level = std::to_string(spot.level);
+    const bool captioned = (spot.on || spot.draggedOver) && spot.hintShowsLevel && spot.level != 0;
+    return {spot.on            ? Colour::Yellow
+            : spot.draggedOver ? Colour::Blue
+                               : Colour::White,
+            spot.level, captioned ? level : std::string(), spot.hintShowsLevel ? level : std::string()};
+}
+
+QString Described(const Spot &spot) {
+    static const char *const colours[] = {"white", "blue", "yellow", "another colour"};
+    return QStringLiteral("%1, tag %2, caption \"%3\", hint \"%4\"")
+        .arg(QLatin1String(colours[int(spot.colour)]))
+        .arg(spot.tag)
+        .arg(QString::fromStdString(spot.caption), QString::fromStdString(spot.hint));
 }
 
 Bytes ReadFile(const QString &path) {
@@ -552,6 +156,7 @@ private:
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QTemporaryDir> folder;
     Model model;
+    Keyboard keyboard;
     std::mt19937 random;
     unsigned seed = 0;
     QString context; // the action under way, for failure messages
@@ -566,7 +171,7 @@ private:
     int edits = 0;                       // Edit commands done
     int editsOfSeveralSeconds = 0;       // of them on more than one second
 
-    int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    int Uniform(int low, int high) { return editormodel::Uniform(random, low, high); }
     SpotPanel *SpotAt(int row, int slot) const { return uitest::SpotOf(*form, row, slot); }
     QString Where() const { return QStringLiteral("seed %1, %2").arg(seed).arg(context); }
 
@@ -576,7 +181,7 @@ private:
         const int level = Uniform(0, 127);
         uitest::WhenModal<TLevelForm>([this, row, slot, choice, level, answered](TLevelForm *dialog) {
             *answered = true;
-            const int opened = std::min(model.grid[row][slot].tag, 127);
+            const int opened = model.OpeningLevel(row, slot);
             if (dialog->LevelTrackBar->value() != opened)
                 QTest::qFail(qPrintable(Where() + QStringLiteral(": slider opened at %1, not %2")
                                                       .arg(dialog->LevelTrackBar->value())
@@ -613,9 +218,9 @@ private:
         else
             model.Toggle(row, slot);
         click();
-        model.MakeCurrent(row, slot);
+        keyboard.MakeCurrent(row, slot);
         QVERIFY2(answered || !IsLevelRow(row), qPrintable(Where() + ": no brightness dialog"));
-        model.Record(IsLevelRow(row) ? QStringLiteral("Level") : QStringLiteral("Click"), before, model.second);
+        model.Record(IsLevelRow(row) ? "Level" : "Click", before, model.second);
     }
 
     void ClickSpot(int row, int slot, bool twice) {
@@ -632,8 +237,8 @@ private:
         uitest::Press(spot, QPoint(4, 4));
         const Bytes beforeDrag = model.frames;
         uitest::MoveTo(spot, QPoint(12, 12));
-        model.grid[row][slot].colour = Colour::Blue;
-        model.Record(QStringLiteral("Drag"), beforeDrag, model.second);
+        model.DraggedOver(row, slot);
+        model.Record("Drag", beforeDrag, model.second);
         for (int passes = Uniform(0, 4); passes > 0; --passes)
             uitest::MoveTo(SpotAt(Uniform(1, Rows), Uniform(1, Slots)), QPoint(10, 10));
         if (Uniform(0, 1) == 0) {
@@ -646,10 +251,9 @@ private:
                 model.Toggle(row, slot);
             uitest::MoveTo(spot, QPoint(20, 20));
             uitest::Release(spot, QPoint(20, 20));
-            model.MakeCurrent(row, slot);
+            keyboard.MakeCurrent(row, slot);
             QVERIFY2(answered || !IsLevelRow(row), qPrintable(Where() + ": no brightness dialog"));
-            model.Record(IsLevelRow(row) ? QStringLiteral("Level") : QStringLiteral("Click"), beforeClick,
-                         model.second);
+            model.Record(IsLevelRow(row) ? "Level" : "Click", beforeClick, model.second);
         } else {
             uitest::Release(form->OutPanel[Uniform(0, Rows - 1)], QPoint(Uniform(0, 749), 25));
         }
@@ -664,7 +268,7 @@ private:
         QTest::mouseClick(form->PopupMenu1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           form->PopupMenu1->actionGeometry(item).center());
         model.SetRow(row, select);
-        model.Record(item->text(), before, model.second);
+        model.Record(item->text().toStdString(), before, model.second);
     }
 
     // A key through the window, its name added to the action's description
@@ -679,13 +283,13 @@ private:
             PressKey("F6", Qt::Key_F6);
         else
             PressKey("S-F6", Qt::Key_F6, Qt::ShiftModifier);
-        model.NextRegion(step);
+        keyboard.NextRegion(step);
     }
 
     // F6 or Shift+F6 until the grid has the focus, from wherever it is.
     void EnterTheGrid() {
         const int step = Uniform(0, 2) == 0 ? -1 : 1;
-        while (model.region != Model::Region::Grid)
+        while (keyboard.region != Keyboard::Region::Grid)
             RegionKey(step);
     }
 
@@ -694,24 +298,24 @@ private:
     // grid Ctrl+E marks nothing.
     void LeaveTheGrid() {
         const int choice = Uniform(0, 3);
-        if (choice < 2 && model.region != Model::Region::Buttons) {
+        if (choice < 2 && keyboard.region != Keyboard::Region::Buttons) {
             if (choice == 0)
                 PressKey("Tab", Qt::Key_Tab);
             else
                 PressKey("S-Tab", Qt::Key_Tab, Qt::ShiftModifier);
-            model.FocusButton(false);
+            keyboard.FocusButton(false);
         } else {
             const int step = Uniform(0, 1) == 0 ? -1 : 1;
             for (int presses = Uniform(1, 3); presses > 0; --presses)
                 RegionKey(step);
         }
-        if (model.region != Model::Region::Grid && Uniform(0, 2) == 0)
+        if (keyboard.region != Keyboard::Region::Grid && Uniform(0, 2) == 0)
             PressKey("C-E", Qt::Key_E, Qt::ControlModifier);
     }
 
     // One key of the grid, the grid entered first if it lacks the focus.
     void GridKey() {
-        context += QStringLiteral(", current spot %1,%2:").arg(model.currentRow).arg(model.currentSlot);
+        context += QStringLiteral(", current spot %1,%2:").arg(keyboard.currentRow).arg(keyboard.currentSlot);
         EnterTheGrid();
         static const std::vector<int> weights{12, 2, 5, 7, 1, 3};
         std::discrete_distribution<int> pick(weights.begin(), weights.end());
@@ -729,19 +333,19 @@ private:
         switch (pick(random)) {
         case 0:
             PressKey(arrow.name, arrow.key);
-            model.MoveCurrent(arrow.down, arrow.across);
+            keyboard.MoveCurrent(arrow.down, arrow.across);
             break;
         case 1:
             if (Uniform(0, 1) == 0) {
                 PressKey("Home", Qt::Key_Home);
-                model.MakeCurrent(model.currentRow, 1);
+                keyboard.MakeCurrent(keyboard.currentRow, 1);
             } else {
                 PressKey("End", Qt::Key_End);
-                model.MakeCurrent(model.currentRow, Slots);
+                keyboard.MakeCurrent(keyboard.currentRow, Slots);
             }
             break;
         case 2:
-            ActOnSpot(model.currentRow, model.currentSlot, [this] {
+            ActOnSpot(keyboard.currentRow, keyboard.currentSlot, [this] {
                 switch (Uniform(0, 2)) {
                 case 0:
                     PressKey("Space", Qt::Key_Space);
@@ -756,22 +360,22 @@ private:
             break;
         case 3: {
             const Bytes before = model.frames;
-            const int row = model.currentRow;
-            const int slot = model.currentSlot;
+            const int row = keyboard.currentRow;
+            const int slot = keyboard.currentSlot;
             PressKey(arrow.shifted, arrow.key, Qt::ShiftModifier);
-            model.MoveCurrent(arrow.down, arrow.across);
+            keyboard.MoveCurrent(arrow.down, arrow.across);
             // Against an edge nothing is moved onto, and nothing changes.
-            if (row == model.currentRow && slot == model.currentSlot)
+            if (row == keyboard.currentRow && slot == keyboard.currentSlot)
                 break;
-            model.SwitchOnCurrent();
-            model.Record(QStringLiteral("Switch On"), before, model.second);
+            model.SwitchOn(keyboard.currentRow, keyboard.currentSlot);
+            model.Record("Switch On", before, model.second);
             break;
         }
         case 4: {
             const Bytes before = model.frames;
             PressKey("C-E", Qt::Key_E, Qt::ControlModifier);
-            model.MarkEnd(model.currentSlot);
-            model.Record(QStringLiteral("End of Scene"), before, model.second);
+            model.MarkEnd(keyboard.currentSlot);
+            model.Record("End of Scene", before, model.second);
             break;
         }
         default:
@@ -790,7 +394,7 @@ private:
         QVERIFY2(menu->isVisible(), qPrintable(Where() + ": no pop-up menu"));
         // Qt keeps a pop-up on the screen, which the window, centred on a
         // small offscreen one, overhangs.
-        SpotPanel *current = SpotAt(model.currentRow, model.currentSlot);
+        SpotPanel *current = SpotAt(keyboard.currentRow, keyboard.currentSlot);
         const QPoint centre = current->mapToGlobal(current->rect().center());
         const QRect screen = menu->screen()->geometry();
         const QPoint expected(std::clamp(centre.x(), screen.left(), screen.right() - menu->width() + 1),
@@ -812,22 +416,22 @@ private:
             QTest::keyClick(menu, Qt::Key_Return);
         }
         QVERIFY2(!menu->isVisible(), qPrintable(Where() + ": the pop-up stayed open"));
-        model.SetRow(model.currentRow, select);
-        model.Record(item->text(), before, model.second);
+        model.SetRow(keyboard.currentRow, select);
+        model.Record(item->text().toStdString(), before, model.second);
     }
 
     // The widget the model says has the focus. The ruler's keys are not
     // pressed here, so its current label stays the first.
     QWidget *ExpectedFocus() const {
-        switch (model.region) {
-        case Model::Region::Grid:
-            return SpotAt(model.currentRow, model.currentSlot);
-        case Model::Region::Ruler:
+        switch (keyboard.region) {
+        case Keyboard::Region::Grid:
+            return SpotAt(keyboard.currentRow, keyboard.currentSlot);
+        case Keyboard::Region::Ruler:
             return form->FindComponent(QStringLiteral("TimeLabel1"));
-        case Model::Region::Overview:
+        case Keyboard::Region::Overview:
             return form->OverviewPanel;
         default:
-            return model.onNextButton ? form->NextButton : form->PrevButton;
+            return keyboard.onNextButton ? form->NextButton : form->PrevButton;
         }
     }
 
@@ -853,16 +457,16 @@ private:
 
     void Save() {
         model.Store();
-        if (model.fileName.isEmpty()) {
+        if (model.fileName.empty()) {
             const QString path = folder->filePath(QStringLiteral("scene%1.bin").arg(Uniform(1, 3)));
             RunWithFileDialog("Save1", path);
-            model.fileName = model.status = path;
+            model.fileName = model.status = path.toStdString();
             model.SavedAs();
         } else {
             form->findChild<QAction *>(QStringLiteral("Save1"))->trigger();
             model.status = model.fileName;
         }
-        CheckSavedFile(model.fileName);
+        CheckSavedFile(QString::fromStdString(model.fileName));
     }
 
     void SaveAs() {
@@ -873,7 +477,7 @@ private:
         }
         const QString path = folder->filePath(QStringLiteral("scene%1.bin").arg(Uniform(1, 3)));
         RunWithFileDialog("SaveAs1", path);
-        model.fileName = model.status = path;
+        model.fileName = model.status = path.toStdString();
         model.SavedAs();
         CheckSavedFile(path);
     }
@@ -881,10 +485,7 @@ private:
     void Load() {
         QString path;
         if (Uniform(0, 2) == 0) {
-            // A file from another tool: any length, any bytes.
-            Bytes bytes(std::size_t(Uniform(0, 140000)));
-            for (auto &byte : bytes)
-                byte = std::uint8_t(Uniform(0, 255));
+            const Bytes bytes = RandomFileBytes(random);
             path = folder->filePath(QStringLiteral("other.bin"));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -909,8 +510,8 @@ private:
         const Bytes before = model.frames;
         const Model::File fileBefore = model.CurrentFile();
         RunWithFileDialog("Load1", path);
-        model.Loaded(file, path);
-        model.Record(QStringLiteral("Load"), before, 1, fileBefore);
+        model.Loaded(file, path.toStdString());
+        model.Record("Load", before, 1, fileBefore);
     }
 
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -959,98 +560,29 @@ private:
             Key(key, modifiers);
     }
 
-    void CopySeconds() {
+    // Copy, or Cut, which copies and clears.
+    void CopySeconds(bool cut) {
+        const Seconds selected = model.Selection();
         model.Store();
         clipboard = QStringLiteral("(not copied)");
-        Command("CopySecond1", Qt::Key_C, Qt::ControlModifier);
-        NoteEdit(model.Selection());
-        const QString expected = model.SecondsText(model.Selection());
+        if (cut)
+            Command("CutSecond1", Qt::Key_X, Qt::ControlModifier);
+        else
+            Command("CopySecond1", Qt::Key_C, Qt::ControlModifier);
+        NoteEdit(selected);
+        const QString expected = QString::fromStdString(model.SecondsText(selected));
         QVERIFY2(clipboard == expected, qPrintable(Where() + ": the clipboard holds\n" + clipboard.left(2000) +
                                                    "\nnot\n" + expected.left(2000)));
-        copied = model.Copied(model.Selection());
+        copied = model.Copied(selected);
+        if (cut)
+            model.EditSeconds(model.CutStep(), [&] { model.ClearSeconds(selected); });
     }
 
-    // Another program puts text on the clipboard: mostly seconds in one of
-    // the forms people's tools write, sometimes anything else.
+    // Another program puts text on the clipboard.
     void PutTextOnClipboard() {
-        const int form = Uniform(0, 9);
-        if (form < 2) {
-            clipboard = Uniform(0, 1) ? QStringLiteral("Lights up on the chorus") : QString();
-            copied.reset();
-            return;
-        }
-        static const std::array<QString, 3> separators{QStringLiteral("\t"), QStringLiteral(","), QStringLiteral(";")};
-        const QString separator = separators[std::size_t(Uniform(0, 2))];
-        const QString lineEnd = Uniform(0, 1) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-        const QString names = QStringLiteral("slot,out1,out2,out3,out4,out5,out6,out7,out8");
-        // The cells of a slot, and its outputs as the paste must take them.
-        const auto slotCells = [&](int slot, Bytes &second) {
-            QStringList cells{QString::number(slot)};
-            for (int row = 1; row <= Rows; ++row) {
-                const int value = IsLevelRow(row) ? (Uniform(0, 1) ? Uniform(0, 255) : 0) : Uniform(0, 1);
-                // Some programs leave a 0 out.
-                cells << (value == 0 && form >= 8 && Uniform(0, 3) == 0 ? QString() : QString::number(value));
-                if (IsLevelRow(row))
-                    second[std::size_t(3 * (slot - 1) + row - 2)] = std::uint8_t(value);
-                else if (value)
-                    second[std::size_t(3 * (slot - 1))] |= BitOf(row);
-            }
-            return cells;
-        };
-        CopiedSeconds block;
-        QStringList lines;
-        if (form < 6) {
-            // One second, without a column of seconds.
-            Bytes second(3 * Slots, 0);
-            if (Uniform(0, 1))
-                lines << QString(names).replace(QLatin1Char(','), separator);
-            for (int slot = 1; slot <= Slots; ++slot)
-                lines << slotCells(slot, second).join(separator);
-            block.seconds.emplace_back(0, second);
-        } else {
-            // Seconds numbered as in some scene, perhaps with gaps (4, 5 and
-            // 7), in any order, the column of seconds first or last.
-            const int span = Uniform(0, 3) == 0 ? Uniform(1, Uniform(0, 2) == 0 ? 400 : 120) : Uniform(1, 6);
-            const int lowest = Uniform(0, 2) == 0 ? 1 : Uniform(1, LastSecond - span + 1);
-            const bool secondsLast = Uniform(0, 2) == 0;
-            QString header = secondsLast ? names + QStringLiteral(",second") : QStringLiteral("second,") + names;
-            lines << header.replace(QLatin1Char(','), separator);
-            std::vector<QStringList> groups;
-            for (int offset = 0; offset < span; ++offset) {
-                if (offset != 0 && offset != span - 1 && Uniform(0, 2) == 0)
-                    continue;
-                Bytes second(3 * Slots, 0);
-                QStringList group;
-                for (int slot = 1; slot <= Slots; ++slot) {
-                    QStringList cells = slotCells(slot, second);
-                    if (secondsLast)
-                        cells << QString::number(lowest + offset);
-                    else
-                        cells.prepend(QString::number(lowest + offset));
-                    group << cells.join(separator);
-                }
-                if (Uniform(0, 3) == 0)
-                    std::shuffle(group.begin(), group.end(), random);
-                groups.push_back(group);
-                block.seconds.emplace_back(offset, second);
-            }
-            if (Uniform(0, 2) == 0)
-                std::shuffle(groups.begin(), groups.end(), random);
-            for (const QStringList &group : groups)
-                lines << group;
-            if (Uniform(0, 4) == 0) {
-                // A frame outside any second, as a scene's export lists it: skipped.
-                Bytes ignored(3 * Slots, 0);
-                QStringList cells = slotCells(Uniform(1, Slots), ignored);
-                if (secondsLast)
-                    cells << QString();
-                else
-                    cells.prepend(QString());
-                lines.insert(Uniform(1, int(lines.size())), cells.join(separator));
-            }
-        }
-        clipboard = lines.join(lineEnd) + (Uniform(0, 1) ? lineEnd : QString());
-        copied = block;
+        ClipboardText offered = RandomClipboardText(random);
+        clipboard = QString::fromStdString(offered.text);
+        copied = std::move(offered.seconds);
     }
 
     // A paste of a clipboard without a second: a message, and nothing else.
@@ -1088,12 +620,8 @@ private:
         }
         paste();
         NoteEdit(selected);
-        // The step names the seconds written, which the selection may not.
-        const QString written =
-            span == 1 ? QStringLiteral("Paste Second")
-                      : QStringLiteral("Paste Seconds %1-%2").arg(selected.first).arg(selected.first + span - 1);
         model.EditSeconds(
-            written, [&] { model.PasteCopied(selected.first, *copied); },
+            model.PasteStep(span), [&] { model.PasteCopied(selected.first, *copied); },
             Model::Selected{selected.first + span - 1, selected.first});
     }
 
@@ -1132,8 +660,7 @@ private:
             return;
         NoteEdit(selected);
         model.EditSeconds(
-            QStringLiteral("Paste Repeatedly"), [&] { model.PasteCopiedRepeatedly(from, last, *copied); },
-            Model::Selected{last, from});
+            "Paste Repeatedly", [&] { model.PasteCopiedRepeatedly(from, last, *copied); }, Model::Selected{last, from});
     }
 
     // Clear, Insert or Delete of the selected seconds.
@@ -1143,18 +670,18 @@ private:
         switch (Uniform(0, 2)) {
         case 0:
             Command("ClearSecond1", Qt::Key_Delete, Qt::NoModifier);
-            model.EditSeconds(Model::StepOf(model.ClearItem()), [&] { model.ClearSeconds(selected); });
+            model.EditSeconds(model.ClearStep(), [&] { model.ClearSeconds(selected); });
             break;
         case 1:
             Command("InsertSecond1", Qt::Key_I, Qt::ControlModifier);
             model.EditSeconds(
-                Model::StepOf(model.InsertItem()), [&] { model.InsertSeconds(selected); },
+                model.InsertStep(), [&] { model.InsertSeconds(selected); },
                 Model::Selected{selected.last, selected.first});
             break;
         default:
             Command("DeleteSecond1", Qt::Key_Delete, Qt::ControlModifier);
             model.EditSeconds(
-                Model::StepOf(model.DeleteItem()), [&] { model.DeleteSeconds(selected); },
+                model.DeleteStep(), [&] { model.DeleteSeconds(selected); },
                 Model::Selected{selected.first, selected.first});
         }
     }
@@ -1210,35 +737,20 @@ private:
         if (cancel)
             return;
         NoteEdit(selected);
-        model.EditSeconds(QStringLiteral("Fade"), [&] {
+        model.EditSeconds("Fade", [&] {
             model.Fade(output, Model::FrameOf(ends[0], ends[1]), ends[2], Model::FrameOf(ends[3], ends[4]), ends[5]);
         });
     }
 
-    // A label file as an audio editor writes it, some marks near the visible
-    // second and one in five far away, perhaps outside the seconds; a time
-    // in hundredths of a second falls on frame (30 x hundredths + 50) / 100 + 1.
+    // A label file, imported through its file dialog.
     void ImportTimingMarks() {
-        QString text;
-        std::vector<int> frames;
-        const int count = Uniform(1, 30);
-        for (int mark = 0; mark < count; ++mark) {
-            const int hundredths =
-                Uniform(0, 4) == 0 ? Uniform(0, 146000) : std::max(0, model.second * 100 + Uniform(-6000, 6000));
-            const QString time =
-                QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-            text +=
-                Uniform(0, 1) ? time + QLatin1Char('\t') + time + QStringLiteral("\tBeat\n") : time + QLatin1Char('\n');
-            frames.push_back((30 * hundredths + 50) / 100 + 1);
-        }
+        const LabelFile labels = RandomLabelFile(random, model.second);
         const QString path = folder->filePath(QStringLiteral("labels.txt"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
+        file.write(labels.text.data(), qint64(labels.text.size()));
         file.close();
-        const bool outside = std::any_of(frames.begin(), frames.end(), [](int frame) {
-            return frame < Model::FrameOf(1, 1) || frame > Model::FrameOf(LastSecond, Slots);
-        });
+        const bool outside = !std::all_of(labels.frames.begin(), labels.frames.end(), Model::IsFrameOfASecond);
         QString told;
         if (outside)
             QTimer::singleShot(0, [&told] {
@@ -1251,15 +763,15 @@ private:
         QVERIFY2(!outside || told.contains(QStringLiteral("lie outside")) ||
                      told.contains(QStringLiteral("lies outside")),
                  qPrintable(Where() + ": no word of the marks outside the seconds: " + told));
-        model.MarksRead(frames);
+        model.MarksRead(labels.frames);
     }
 
     void TimingMarkKey() {
         // With no mark in the seconds the two items are off, and the key goes
         // on to the focused widget; a Qt button takes any arrow as a move of
         // the focus to the other one.
-        if (model.markedFrames.empty() && model.region == Model::Region::Buttons)
-            model.onNextButton = !model.onNextButton;
+        if (model.markedFrames.empty() && keyboard.region == Keyboard::Region::Buttons)
+            keyboard.onNextButton = !keyboard.onNextButton;
         if (Uniform(0, 1) == 0) {
             Key(Qt::Key_Right, Qt::ControlModifier);
             if (const int next = model.MarkedSecondAfter())
@@ -1294,10 +806,7 @@ private:
             fields[4] = starting.last;
         }
         // Seconds without a marked frame change nothing, and the window says so.
-        const bool marksInSeconds =
-            std::lower_bound(model.markedFrames.begin(), model.markedFrames.end(), scene::FrameOf(fields[3], 1)) !=
-            std::upper_bound(model.markedFrames.begin(), model.markedFrames.end(),
-                             scene::FrameOf(fields[4], scene::SlotsPerSecond));
+        const bool marksInSeconds = model.MarksInSeconds(fields[3], fields[4]);
         bool answered = false;
         QString told;
         Seconds opened;
@@ -1340,7 +849,7 @@ private:
             QVERIFY2(told == expected, qPrintable(Where() + ": told '" + told + "'"));
             return;
         }
-        model.EditSeconds(QStringLiteral("Pulse at Timing Marks"),
+        model.EditSeconds("Pulse at Timing Marks",
                           [&] { model.Pulse(outputs, fields[0], fields[1], fields[2], fields[3], fields[4]); });
     }
 
@@ -1479,6 +988,9 @@ private:
     }
 
     void Compare() {
+        const std::string difference = SessionDifference(form->Session, model);
+        QVERIFY2(difference.empty(),
+                 qPrintable(Where() + ": the session differs from the model: " + QString::fromStdString(difference)));
         // The window keeps its focus widget while a dialog or a pop-up has
         // the keyboard, and gives it back when it is active again.
         QWidget *focused = form->focusWidget();
@@ -1498,23 +1010,23 @@ private:
                                           .arg(model.second)
                                           .arg(model.Selection().first)
                                           .arg(model.Selection().last)));
-        const QStringList items{form->CopySecond1->text(), form->PasteSecond1->text(), form->ClearSecond1->text(),
-                                form->InsertSecond1->text(), form->DeleteSecond1->text()};
-        const QStringList expectedItems{model.CopyItem(), model.PasteItem(), model.ClearItem(), model.InsertItem(),
-                                        model.DeleteItem()};
+        const QStringList items{form->CutSecond1->text(),   form->CopySecond1->text(),   form->PasteSecond1->text(),
+                                form->ClearSecond1->text(), form->InsertSecond1->text(), form->DeleteSecond1->text()};
+        const QStringList expectedItems{CutItem(model),   CopyItem(model),   PasteItem(model),
+                                        ClearItem(model), InsertItem(model), DeleteItem(model)};
         QVERIFY2(items == expectedItems,
                  qPrintable(Where() + ": the Edit items say " + items.join(QStringLiteral(" | ")) + ", the model " +
                             expectedItems.join(QStringLiteral(" | "))));
         QVERIFY2(form->PasteRepeatedly1->isEnabled() == (model.Selection().first < LastSecond),
                  qPrintable(Where() + ": Paste Repeatedly enabled or not from the wrong second"));
-        QVERIFY2(form->StatusBar1Panel->text() == model.status, qPrintable(Where() + ": status bar"));
-        QVERIFY2(form->CurrentFileName == model.fileName,
+        QVERIFY2(form->StatusBar1Panel->text().toStdString() == model.status, qPrintable(Where() + ": status bar"));
+        QVERIFY2(form->CurrentFileName == QString::fromStdString(model.fileName),
                  qPrintable(Where() + ": current file " + form->CurrentFileName));
-        QVERIFY2(form->Undo1->text() == model.UndoText() && form->Undo1->isEnabled() == (model.done > 0),
-                 qPrintable(Where() + ": " + form->Undo1->text() + ", the model " + model.UndoText()));
-        QVERIFY2(form->Redo1->text() == model.RedoText() &&
+        QVERIFY2(form->Undo1->text() == UndoText(model) && form->Undo1->isEnabled() == (model.done > 0),
+                 qPrintable(Where() + ": " + form->Undo1->text() + ", the model " + UndoText(model)));
+        QVERIFY2(form->Redo1->text() == RedoText(model) &&
                      form->Redo1->isEnabled() == (model.done < model.history.size()),
-                 qPrintable(Where() + ": " + form->Redo1->text() + ", the model " + model.RedoText()));
+                 qPrintable(Where() + ": " + form->Redo1->text() + ", the model " + RedoText(model)));
         for (int slot = 1; slot <= Slots; ++slot) {
             const bool marked = model.Marked(Model::FrameOf(model.second, slot));
             auto *label = qobject_cast<QLabel *>(form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot)));
@@ -1522,21 +1034,21 @@ private:
                          label->font().bold() == marked,
                      qPrintable(Where() + QStringLiteral(": ruler label %1").arg(slot)));
             for (int row = 1; row <= Rows; ++row) {
-                const SpotPanel *spot = SpotAt(row, slot);
-                const Spot shown{ColourOf(spot->Color()), IsLevelRow(row) ? spot->Tag() : 0, spot->Caption(),
-                                 spot->Hint()};
-                const Spot &expected = model.grid[row][slot];
-                QVERIFY2(shown == expected,
-                         qPrintable(Where() + QStringLiteral(": spot row %1 slot %2 shows colour %3 tag %4 \"%5\", "
-                                                             "the model colour %6 tag %7 \"%8\"")
+                const Spot shown = ShownBy(*SpotAt(row, slot));
+                const scene::WorkingSpot &working = form->Session.Spot(row, slot);
+                QVERIFY2(shown == LookOf(row, working),
+                         qPrintable(Where() + QStringLiteral(": spot row %1 slot %2 shows %3 for its working spot: %4")
                                                   .arg(row)
                                                   .arg(slot)
-                                                  .arg(int(shown.colour))
-                                                  .arg(shown.tag)
-                                                  .arg(shown.caption)
-                                                  .arg(int(expected.colour))
-                                                  .arg(expected.tag)
-                                                  .arg(expected.caption)));
+                                                  .arg(Described(shown))
+                                                  .arg(QString::fromStdString(editormodel::Described(working)))));
+                const Spot &expected = model.grid[row][slot];
+                QVERIFY2(shown == expected,
+                         qPrintable(Where() + QStringLiteral(": spot row %1 slot %2 shows %3, the model %4")
+                                                  .arg(row)
+                                                  .arg(slot)
+                                                  .arg(Described(shown))
+                                                  .arg(Described(expected))));
                 ++comparedSpots;
             }
         }
@@ -1586,6 +1098,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
         model = Model();
+        keyboard = Keyboard();
     }
     void cleanup() {
         stuckDialogs.reset();
@@ -1600,7 +1113,7 @@ private slots:
             seed = std::random_device{}();
         random.seed(seed);
         const int actions =
-            qEnvironmentVariableIsSet("MODEL_TEST_ACTIONS") ? qEnvironmentVariableIntValue("MODEL_TEST_ACTIONS") : 3000;
+            qEnvironmentVariableIsSet("MODEL_TEST_ACTIONS") ? qEnvironmentVariableIntValue("MODEL_TEST_ACTIONS") : 1000;
         qInfo("model test seed %u (replay with MODEL_TEST_SEED=%u), %d actions", seed, seed, actions);
 
         // Weighted like a real session: mostly spot edits, some stepping, few file commands.
@@ -1630,18 +1143,18 @@ private slots:
                 const Bytes before = model.frames;
                 uitest::Click(qobject_cast<QLabel *>(form->FindComponent(QStringLiteral("TimeLabel%1").arg(slot))));
                 model.MarkEnd(slot);
-                model.Record(QStringLiteral("End of Scene"), before, model.second);
+                model.Record("End of Scene", before, model.second);
                 break;
             }
             case 5:
                 uitest::Click(form->NextButton);
                 model.Step(+1);
-                model.FocusButton(true);
+                keyboard.FocusButton(true);
                 break;
             case 6:
                 uitest::Click(form->PrevButton);
                 model.Step(-1);
-                model.FocusButton(false);
+                keyboard.FocusButton(false);
                 break;
             case 7: {
                 // Holding Next down long enough to wrap around the last second.
@@ -1665,7 +1178,7 @@ private slots:
                 const Model::File fileBefore = model.CurrentFile();
                 form->findChild<QAction *>(QStringLiteral("N2"))->trigger();
                 model.Cleared();
-                model.Record(QStringLiteral("New"), before, 1, fileBefore);
+                model.Record("New", before, 1, fileBefore);
                 break;
             }
             case 12:
@@ -1678,7 +1191,7 @@ private slots:
                 NavigationKey();
                 break;
             case 15:
-                CopySeconds();
+                CopySeconds(Uniform(0, 3) == 0);
                 break;
             case 16:
                 PutTextOnClipboard();
