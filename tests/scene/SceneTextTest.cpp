@@ -1,12 +1,14 @@
 #include "scene/SceneText.h"
 #include "scene/SceneRender.h"
 #include "scene/SceneSummary.h"
+#include "scene/SecondsText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -447,6 +449,55 @@ TEST(SceneDiffTest, GroupsBySecondAndOutput) {
                                                       "second 12, output 3: slots 4-9 level 64 -> 0",
                                                   }));
 }
+
+} // namespace
+} // namespace scene
+
+// The editor's Copy of several seconds, saved by a spreadsheet with an empty
+// row between two seconds: Paste skips the row (its second is empty), and
+// import, reading the cells as Paste reads them, must give the same scene,
+// whichever separator the spreadsheet wrote.
+namespace scene {
+namespace {
+
+std::string WithSeparator(std::string text, char separator) {
+    std::replace(text.begin(), text.end(), '\t', separator);
+    return text;
+}
+
+class CopyTextWithEmptyRow : public ::testing::TestWithParam<char> {};
+
+TEST_P(CopyTextWithEmptyRow, ImportsAsPasteTakesIt) {
+    const char separator = GetParam();
+    FrameBuffer source;
+    for (int frame = FrameOf(4, 1); frame <= FrameOf(6, 30); ++frame) {
+        source.Frame(frame).OutputBits = std::uint8_t((frame * 37) & 0xF3);
+        source.Frame(frame).Out3Level = std::uint8_t(frame * 11);
+        source.Frame(frame).Out4Level = std::uint8_t(frame * 5);
+    }
+    std::string text = WithSeparator(SecondsAsText(source, 4, 6), separator);
+    // After the header and second 4's thirty lines: a row of empty cells.
+    std::size_t at = 0;
+    for (int line = 0; line < 31; ++line)
+        at = text.find('\n', at) + 1;
+    text.insert(at, std::string(9, separator) + "\n");
+
+    const std::optional<SecondsBlock> block = SecondsFromText(text);
+    ASSERT_TRUE(block.has_value()) << "Paste takes the text";
+    auto pasted = std::make_unique<FrameBuffer>();
+    PasteBlock(*pasted, 4, *block);
+
+    auto imported = std::make_unique<FrameBuffer>();
+    ASSERT_NO_THROW(ImportText(text, TextFormat::Csv, *imported)) << "separator '" << separator << "'";
+    EXPECT_TRUE(std::equal(imported->Bytes().begin(), imported->Bytes().end(), pasted->Bytes().begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, CopyTextWithEmptyRow, ::testing::Values('\t', ';', ','),
+                         [](const ::testing::TestParamInfo<char> &info) {
+                             return info.param == '\t' ? std::string("Tabs")
+                                    : info.param == ';' ? std::string("Semicolons")
+                                                        : std::string("Commas");
+                         });
 
 } // namespace
 } // namespace scene
