@@ -108,8 +108,9 @@ void ImportCsv(std::string_view text, SceneBuilder &builder) {
             reader.NextLine(HeaderPlaces, HeaderCellsRead, cells.data(), line);
         else
             reader.NextLine(columnOf, TooMany, cells.data(), line);
-        // Nothing but spaces and tabs: a blank line, wherever it is.
-        if (line.blank && (line.cells == 1 || reader.Separator() == '\t'))
+        // Nothing but separators, spaces and tabs: a blank line, wherever it
+        // is, as a spreadsheet writes an empty row and Paste skips it.
+        if (line.blank)
             continue;
         if (header) {
             columnOf = ReadCsvHeader(reader, cells, line.cells);

@@ -321,9 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"StrayBitOnAMarkedFrame", TextFormat::Csv, "frame,end,stray_mark_bit\n30,1,2\n",
                 "2:6: stray_mark_bit is given for a frame whose end is 1, expected nothing: a marked frame has both "
                 "mark bits"},
-        BadText{"NoFrameInARecord", TextFormat::Csv, "frame,second,slot\n,,\n",
+        BadText{"NoFrameInARecord", TextFormat::Csv, "frame,second,slot,out1\n,,,1\n",
                 "2:1: no frame given, expected a frame number or a second and a slot"},
-        BadText{"NoFrameInASemicolonRecord", TextFormat::Csv, "second;slot;out1\n ; ; \n",
+        BadText{"NoFrameInASemicolonRecord", TextFormat::Csv, "second;slot;out1\n ; ; 1\n",
                 "2:1: no frame given, expected a frame number or a second and a slot"},
         BadText{"TabSeparatedPlacesAValue", TextFormat::Csv, "frame\tout1\n30\t2\n", "2:4: out1 is 2, expected 0 or 1"},
         BadText{"SemicolonSeparatedPlacesAValue", TextFormat::Csv, "second;slot\n3; 31\n",
@@ -450,15 +450,10 @@ TEST(SceneDiffTest, GroupsBySecondAndOutput) {
                                                   }));
 }
 
-} // namespace
-} // namespace scene
-
 // The editor's Copy of several seconds, saved by a spreadsheet with an empty
 // row between two seconds: Paste skips the row (its second is empty), and
 // import, reading the cells as Paste reads them, must give the same scene,
 // whichever separator the spreadsheet wrote.
-namespace scene {
-namespace {
 
 std::string WithSeparator(std::string text, char separator) {
     std::replace(text.begin(), text.end(), '\t', separator);
@@ -494,7 +489,7 @@ TEST_P(CopyTextWithEmptyRow, ImportsAsPasteTakesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Separators, CopyTextWithEmptyRow, ::testing::Values('\t', ';', ','),
                          [](const ::testing::TestParamInfo<char> &info) {
-                             return info.param == '\t' ? std::string("Tabs")
+                             return info.param == '\t'  ? std::string("Tabs")
                                     : info.param == ';' ? std::string("Semicolons")
                                                         : std::string("Commas");
                          });
