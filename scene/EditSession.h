@@ -69,7 +69,7 @@ struct SessionChange {
     bool marks = false;
 
     bool SpotChanged(int row, int slot) const {
-        return spotRows.test(std::size_t(row - 1)) && spotSlots.test(std::size_t(slot - 1));
+        return spotRows[std::size_t(row - 1)] && spotSlots[std::size_t(slot - 1)];
     }
     SessionChange &operator|=(const SessionChange &other);
     // Every spot of the visible second, shown again.

@@ -128,9 +128,11 @@ void SpotGrid::MakeCurrent(int row, int slot) {
 void SpotGrid::ShowSpots(const scene::SessionChange &change) {
     const bool oneSpot = change.spotRows.count() == 1 && change.spotSlots.count() == 1;
     for (int row = 1; row <= scene::OutputCount; ++row) {
+        if (!change.spotRows[std::size_t(row - 1)])
+            continue;
         bool rowChanged = false;
         for (int slot = 1; slot <= scene::SlotsPerSecond; ++slot) {
-            if (!change.SpotChanged(row, slot) || !Spot(row, slot)->Refresh())
+            if (!change.spotSlots[std::size_t(slot - 1)] || !Spot(row, slot)->Refresh())
                 continue;
             if (oneSpot)
                 Spot(row, slot)->update();

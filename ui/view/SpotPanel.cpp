@@ -101,13 +101,17 @@ SpotPanel::SpotPanel(QWidget *parent, scene::EditSession &session, int row, int 
 
 bool SpotPanel::Refresh() {
     const scene::WorkingSpot &spot = session_.Spot(row_, slot_);
-    if (spot.level != tag_) {
+    const bool levelChanged = spot.level != tag_;
+    if (levelChanged) {
         tag_ = spot.level;
         StateChanged();
     }
     if (!levelSpot_)
         return AssignColor(spot.on ? look::Blue : look::White);
-    hint_ = spot.hintShowsLevel ? QString::number(spot.level) : QString();
+    // A step shows sixty level spots again: their hints are made anew only
+    // when they change.
+    if (levelChanged || spot.hintShowsLevel == hint_.isEmpty())
+        hint_ = spot.hintShowsLevel ? QString::number(spot.level) : QString();
     // A drag keeps the level's number on the spot it turns blue.
     const bool showsLevel = (spot.on || spot.draggedOver) && spot.hintShowsLevel && spot.level != 0;
     bool changed = AssignColor(spot.on ? look::Yellow : spot.draggedOver ? look::Blue : look::White);
