@@ -217,6 +217,25 @@ SessionChange EditSession::SelectSeconds(SecondSpan seconds) {
     return ShowSeconds({seconds.last, seconds.first});
 }
 
+SessionChange EditSession::GoToEndOfScene() {
+    if (const int marked = scene_.FirstMarkedSecond())
+        return GoTo(marked);
+    return {};
+}
+
+SessionChange EditSession::StretchSelectionBy(int seconds) {
+    const int second = visible_ + seconds;
+    if (second < 1 || second > LastSecond)
+        return {};
+    return StretchSelectionTo(second);
+}
+
+SessionChange EditSession::StretchSelectionToEndOfScene() {
+    if (const int marked = scene_.FirstMarkedSecond())
+        return StretchSelectionTo(marked);
+    return {};
+}
+
 SessionChange EditSession::NextTimingMark() {
     if (const int next = marks_.SecondAfter(visible_))
         return GoTo(next);

@@ -156,6 +156,12 @@ public:
     // be: the first shows, the anchor is the last, so that stretching moves
     // the start.
     SessionChange SelectSeconds(SecondSpan seconds);
+    // The keys' moves: to the second that marks the end of the scene, and the
+    // selection stretched by a second or to that second; nothing when no
+    // second marks the end, or beyond the first or the last second.
+    SessionChange GoToEndOfScene();
+    SessionChange StretchSelectionBy(int seconds);
+    SessionChange StretchSelectionToEndOfScene();
     // To the second of the next or previous timing mark; nothing when none.
     SessionChange NextTimingMark();
     SessionChange PreviousTimingMark();

@@ -569,6 +569,11 @@ Move GoTo(int second) {
 Move StretchTo(int second) {
     return [second](EditSession &s) { return s.StretchSelectionTo(second); };
 }
+const Move EndOfScene = [](EditSession &s) { return s.GoToEndOfScene(); };
+const Move StretchToEndOfScene = [](EditSession &s) { return s.StretchSelectionToEndOfScene(); };
+Move StretchBy(int seconds) {
+    return [seconds](EditSession &s) { return s.StretchSelectionBy(seconds); };
+}
 Move SelectSeconds(int first, int last) {
     return [=](EditSession &s) { return s.SelectSeconds({first, last}); };
 }
@@ -591,6 +596,13 @@ const MoveCase MoveCases[] = {
     // After Select Seconds the anchor is the last second, so stretching
     // moves the start.
     {"StretchMovesTheStartOfASelectionMadeBackwards", 12, 5, StretchTo(7), "7 in 7-12", true},
+    {"StretchByASecond", 5, 5, StretchBy(1), "6 in 5-6", true},
+    {"StretchBackByASecond", 5, 8, StretchBy(-1), "7 in 5-7", true},
+    {"NoStretchBeforeTheFirst", 3, 1, StretchBy(-1), "1 in 1-3", false},
+    {"NoStretchAfterTheLast", 1450, 1455, StretchBy(1), "1455 in 1450-1455", false},
+    // The patterned scene's first marked frame lies in second 1.
+    {"EndOfScene", 5, 5, EndOfScene, "1 in 1-1", true},
+    {"StretchToTheEndOfScene", 5, 5, StretchToEndOfScene, "1 in 1-5", true},
     {"SelectSecondsShowsTheFirst", 3, 3, SelectSeconds(5, 12), "5 in 5-12", true},
     {"SelectOneSecond", 3, 3, SelectSeconds(8, 8), "8 in 8-8", true},
     {"NextTimingMark", 1, 1, NextMark, "2 in 2-2", true},

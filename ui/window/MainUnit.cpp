@@ -145,21 +145,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     connect(OverviewPanel, &OverviewStrip::SelectionStretched, this, &TMainForm::StretchSelectionTo);
 
     BuildMenus();
-    const auto toMarked = [this](void (TMainForm::*go)(int)) {
-        if (const int marked = Buffer.FirstMarkedSecond())
-            (this->*go)(marked);
-    };
     AddNavigationKeys(this, {[this] { NextButtonClick(); }, [this] { PrevButtonClick(); }, [this] { GoToSecond(1); },
-                             [=] { toMarked(&TMainForm::GoToSecond); },
-                             [this] {
-                                 if (CurrentSecond < scene::LastSecond)
-                                     StretchSelectionTo(CurrentSecond + 1);
-                             },
-                             [this] {
-                                 if (CurrentSecond > 1)
-                                     StretchSelectionTo(CurrentSecond - 1);
-                             },
-                             [this] { StretchSelectionTo(1); }, [=] { toMarked(&TMainForm::StretchSelectionTo); }});
+                             [this] { ShowChange(Session.GoToEndOfScene()); },
+                             [this] { ShowChange(Session.StretchSelectionBy(1)); },
+                             [this] { ShowChange(Session.StretchSelectionBy(-1)); }, [this] { StretchSelectionTo(1); },
+                             [this] { ShowChange(Session.StretchSelectionToEndOfScene()); }});
     new PointerRouting(this, [this](QPoint globalPosition) { SpotPopup(globalPosition); });
     OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
                                                           QStringLiteral("kvr"));
