@@ -299,7 +299,14 @@ std::string TimeOfMicroseconds(std::int64_t microseconds) {
     const std::uint64_t magnitude = microseconds < 0 ? 0 - std::uint64_t(microseconds) : std::uint64_t(microseconds);
     std::string fraction = std::to_string(magnitude % 1'000'000);
     fraction.insert(0, 6 - fraction.size(), '0');
-    return (microseconds < 0 ? "-" : "") + std::to_string(magnitude / 1'000'000) + '.' + fraction;
+    // Appended one by one: GCC 12 at -O3, as the Windows build compiles,
+    // takes a literal plus a temporary string for an overlapping copy
+    // (-Wrestrict).
+    std::string text = microseconds < 0 ? "-" : "";
+    text += std::to_string(magnitude / 1'000'000);
+    text += '.';
+    text += fraction;
+    return text;
 }
 
 std::string LabelFileText(const std::vector<TimingMark> &marks) {
