@@ -217,8 +217,8 @@ QByteArray WavHeader(qint64 sampleBytes, int rate = SongRate) {
     return header;
 }
 
-QByteArray Wav(const QList<double> &samples) {
-    QByteArray wav = WavHeader(2 * samples.size());
+QByteArray Wav(const QList<double> &samples, int rate = SongRate) {
+    QByteArray wav = WavHeader(2 * samples.size(), rate);
     for (const double sample : samples) {
         const auto value = quint16(qint16(std::lround(sample * 32767)));
         wav.append(char(value & 0xFF));
@@ -248,7 +248,10 @@ QByteArray SineSong(int from, int last, double amplitude) {
 }
 
 // Clicks of 5 ms, a decaying 2 kHz tone, every half second from the first
-// second on: 120 beats a minute, for seconds of song.
+// second on: 120 beats a minute, for seconds of song. At the rate of a CD's
+// half the analysis takes a tenth of the time it takes at 48 kHz.
+constexpr int ClickRate = 22050;
+
 QList<double> ClickTimes(double seconds) {
     QList<double> times;
     for (double time = 1.0; time < seconds - 0.5; time += 0.5)
@@ -257,13 +260,14 @@ QList<double> ClickTimes(double seconds) {
 }
 
 QByteArray ClickTrack(double seconds) {
-    QList<double> samples(qsizetype(seconds * SongRate), 0.0);
+    QList<double> samples(qsizetype(seconds * ClickRate), 0.0);
     for (const double time : ClickTimes(seconds)) {
-        const qsizetype start = qsizetype(time * SongRate);
-        for (int i = 0; i < SongRate / 200; ++i)
-            samples[start + i] = 0.8 * std::exp(-i / 48.0) * std::sin(2 * std::numbers::pi * 2000 * i / SongRate);
+        const qsizetype start = qsizetype(time * ClickRate);
+        for (int i = 0; i < ClickRate / 200; ++i)
+            samples[start + i] =
+                0.8 * std::exp(-1000.0 * i / ClickRate) * std::sin(2 * std::numbers::pi * 2000 * i / ClickRate);
     }
-    return Wav(samples);
+    return Wav(samples, ClickRate);
 }
 
 // The times of a label file's lines, and whether each label is prefix + " "
@@ -2156,7 +2160,7 @@ private slots:
     // was left out. The song is silence at a low rate, stored as a sparse
     // file, so that it costs little.
     void aSongLongerThanASceneIsCut() {
-        constexpr int rate = 8000;
+        constexpr int rate = 2000;
         constexpr qint64 sampleBytes = 2 * qint64(rate) * 1460;
         const QString song = folder.filePath("long.wav");
         {
