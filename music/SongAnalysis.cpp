@@ -13,12 +13,33 @@ namespace music {
 namespace {
 
 // The tempo tracker's windows count detection values, tuned for 512 samples
-// at 44.1 kHz: other rates keep the step's length in time.
+// at 44.1 kHz: other rates keep the step's length in time, near enough.
 constexpr double StepSeconds = 512.0 / 44100.0;
 // The frame must be even and the FFT needs a few points.
 constexpr int ShortestStep = 2;
 
-int StepOf(int sampleRate) { return std::max(ShortestStep, int(std::lround(sampleRate * StepSeconds))); }
+bool HasOnlySmallFactors(int number) {
+    for (const int factor : {2, 3, 5})
+        while (number % factor == 0)
+            number /= factor;
+    return number == 1;
+}
+
+// The FFT of a frame whose length has a large prime factor costs as many
+// operations as the square of that factor: 557 samples, the step of exactly
+// 11.6 ms at 48 kHz, made the analysis ten times slower than at 44.1 kHz.
+// The step is the nearest length of factors 2, 3 and 5 instead, at most
+// a few per cent off in time.
+int StepOf(int sampleRate) {
+    const double exact = std::max(double(ShortestStep), sampleRate * StepSeconds);
+    int below = std::max(ShortestStep, int(std::floor(exact)));
+    while (below > ShortestStep && !HasOnlySmallFactors(below))
+        --below;
+    int above = std::max(ShortestStep, int(std::ceil(exact)));
+    while (!HasOnlySmallFactors(above))
+        ++above;
+    return exact - below <= above - exact ? below : above;
+}
 
 DFConfig ConfigOf(int step) {
     DFConfig config{};

@@ -47,10 +47,10 @@ std::string ReasonOf(const scene::SceneFileError &error, const std::string &path
         std::error_code failed;
         const auto status = std::filesystem::status(std::filesystem::path(path), failed);
         if (!failed && std::filesystem::is_directory(status))
-            return "it is a folder";
+            return "is a folder";
         if (!failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
             return "not a file";
-        return "access denied";
+        return "permission denied";
     }
     default:
         return "read error";

@@ -219,7 +219,7 @@ TEST(UnreadableSongTest, SaysWhy) {
     } cases[] = {
         {"missing file", folder / "missing", "no such file"},
         {"missing folder", folder / "missing/song.wav", "no such folder"},
-        {"folder", folder / "folder", "it is a folder"},
+        {"folder", folder / "folder", "is a folder"},
         {"empty file", folder / "empty", "empty file"},
         {"text", folder / "text", "not a song"},
         {"header cut short", folder / "header cut", "not a song"},

@@ -2127,7 +2127,7 @@ private slots:
         QTest::newRow("a WAV file cut off in its header") << "FOLDER/cut.wav"
                                                           << "cannot read FOLDER/cut.wav: not a song";
         QTest::newRow("a folder") << "FOLDER/sub"
-                                  << "cannot read FOLDER/sub: it is a folder";
+                                  << "cannot read FOLDER/sub: is a folder";
         QTest::newRow("standard input") << "-"
                                         << "a song cannot come from standard input; name its file";
     }
