@@ -69,7 +69,8 @@ public:
     // The beats, in seconds from the song's start, rounded to six decimals,
     // in time order; none that fall in a silent lead-in or tail.
     const std::vector<double> &Beats() const { return beats_; }
-    // 60 / the median interval between beats, rounded to whole beats; 0 with
+    // 60 / the median interval between beats, rounded to whole beats, each
+    // interval the mean over eight beats (fewer in a short song); 0 with
     // fewer than two beats.
     int BeatsPerMinute() const;
 
@@ -80,8 +81,10 @@ public:
     std::vector<double> Onsets(int sensitivity = DefaultSensitivity, int shortestGapFrames = DefaultGapFrames) const;
 
 private:
-    friend Song ReadSong(const std::string &, const SongProgress &);
-    friend Song ReadSongBytes(const void *, std::size_t, const std::string &);
+    friend class SongBuilder;
+
+    // The time of the audio a detection value describes.
+    double TimeOfValue(double index) const;
 
     std::string path_;
     int sampleRate_ = 0;
@@ -90,6 +93,7 @@ private:
     std::vector<std::uint8_t> loudness_; // index 0 is frame 1
     double detectionStep_ = 0;           // seconds between detection values
     std::vector<double> detection_;
+    std::vector<float> power_; // mean square of each detection value's frame
     std::vector<double> beats_;
 };
 

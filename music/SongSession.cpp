@@ -1,5 +1,7 @@
 #include "music/SongSession.h"
 
+#include "music/Levels.h"
+
 #include <algorithm>
 #include <stdexcept>
 

@@ -674,12 +674,11 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().toStdString(), scene::LabelFileText(marks));
-        const std::vector<scene::TimingMark> read = scene::ReadTimingMarksFile(path.toStdString(), "marks.txt");
-        QCOMPARE(read.size(), marks.size());
-        for (std::size_t i = 0; i < marks.size(); ++i) {
-            QCOMPARE(read[i].frame, marks[i].frame);
-            QCOMPARE(read[i].label, marks[i].label);
-        }
+        // Read back as an import reads it: the same marks, in the order of their frames.
+        QStringList read;
+        for (const scene::TimingMark &mark : scene::ReadTimingMarksFile(path.toStdString(), "marks.txt"))
+            read << QStringLiteral("%1 %2").arg(mark.frame).arg(QString::fromStdString(mark.label));
+        QCOMPARE(read, (QStringList{"-14 Early", "31 Intro", "76 "}));
         QTest::qWait(20);
         QVERIFY(messages.isEmpty());
     }
