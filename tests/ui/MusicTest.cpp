@@ -17,6 +17,7 @@
 #include "ui/view/RulerPanel.h"
 #include "ui/view/SpotGrid.h"
 #include "ui/widgets/NumberBox.h"
+#include "ui/widgets/ScrollBox.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -176,6 +178,7 @@ private slots:
         QApplication::setActiveWindow(form.get());
     }
     void cleanup() {
+        QAccessible::setActive(false);
         form.reset();
         folder.reset();
     }
@@ -273,12 +276,15 @@ private slots:
             QCOMPARE(form->findChild<QWidget *>(QString::fromLatin1(moved))->geometry(),
                      geometriesBefore.value(QString::fromLatin1(moved)).translated(0, 29));
         QCOMPARE(form->size(), sizeBefore + QSize(0, 29));
+        // Not even until the window has laid itself out again.
+        QVERIFY(!form->ScrollBox1->verticalScrollBar()->isVisible());
         QVERIFY(uitest::CaptionsThatDoNotFit(form.get()).isEmpty());
 
         form->CloseSong1Click();
         QVERIFY(!Row());
         QVERIFY(!form->findChild<QLabel *>(QStringLiteral("MusicLabel")));
         QCOMPARE(form->size(), sizeBefore);
+        QVERIFY(!form->ScrollBox1->verticalScrollBar()->isVisible());
         QCOMPARE(Geometries(), geometriesBefore);
         QCOMPARE(form->grab().toImage(), before);
     }
@@ -381,7 +387,6 @@ private slots:
         QCOMPARE(row->text(QAccessible::Description), QStringLiteral("Song: silent.wav"));
         QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(form->findChild<SpotGrid *>());
         QCOMPARE(grid->tableInterface()->rowCount(), 8);
-        QAccessible::setActive(false);
     }
 
     // The grid's Down key stops at Output 8.
@@ -515,8 +520,7 @@ private slots:
         form->OpenSongFile(path);
         QVERIFY(form->Music.Current());
         QVERIFY(form->Music.Current()->WasCut());
-        QCOMPARE(text, QStringLiteral("long.wav is longer than a scene: only its first 43,690 frames (1,455 seconds) "
-                                      "are used."));
+        QCOMPARE(text, QStringLiteral("long.wav is longer than a scene: only its first 43,690 frames are used."));
     }
 
     // Detect Beats: none found leaves the marks; found ones ask before they

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -292,15 +293,18 @@ void TMainForm::ShowSong() {
 
 void TMainForm::MoveControlsBelowRows(int by) {
     for (QWidget *control :
-         {static_cast<QWidget *>(SecondLabel), static_cast<QWidget *>(FrameLabel), static_cast<QWidget *>(PrevButton),
-          static_cast<QWidget *>(NextButton), static_cast<QWidget *>(OverviewPanel)})
+         std::initializer_list<QWidget *>{SecondLabel, FrameLabel, PrevButton, NextButton, OverviewPanel})
         control->move(control->x(), control->y() + by);
-    ScrollBox1->SetNeededSize(ScrollBox1->Contents()->minimumSize() + QSize(0, by));
     // A window the user sized, or maximised, keeps its size; the scroll box
-    // takes the difference.
+    // takes the difference. The window grows before the controls need more,
+    // and the controls need less before it shrinks, so that no scroll bar
+    // comes and goes between.
     const bool atOwnSize = size() == ownSize_ && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     ownSize_ += QSize(0, by);
-    if (atOwnSize)
+    if (atOwnSize && by > 0)
+        resize(ownSize_);
+    ScrollBox1->SetNeededSize(ScrollBox1->Contents()->minimumSize() + QSize(0, by));
+    if (atOwnSize && by < 0)
         resize(ownSize_);
 }
 

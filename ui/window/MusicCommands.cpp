@@ -57,9 +57,8 @@ void TMainForm::OpenSongFile(const QString &path) {
     ShowChange(Music.Open(std::move(*read.song)));
     if (cut)
         Tell(this, QMessageBox::Information,
-             QStringLiteral("%1 is longer than a scene: only its first %2 frames (%3 seconds) are used.")
-                 .arg(name, QLocale(QLocale::English).toString(scene::FrameCount),
-                      QLocale(QLocale::English).toString(scene::LastSecond)));
+             QStringLiteral("%1 is longer than a scene: only its first %2 frames are used.")
+                 .arg(name, QLocale(QLocale::English).toString(scene::FrameCount)));
 }
 
 void TMainForm::CloseSong1Click() { ShowChange(Music.Close()); }
