@@ -3,6 +3,7 @@
 #include "AccessibilitySwitch.h"
 #include "MainUnit.h"
 #include "PairedComparison.h"
+#include "music/Song.h"
 #include "scene/SceneFile.h"
 #include "scene/SecondEdits.h"
 #include "scene/SecondsText.h"
@@ -26,6 +27,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -348,6 +351,49 @@ void OverviewWithMarksDrawnWhole() {
     OverviewDrawnWhole();
 }
 
+// A song whose loudness changes from frame to frame, seconds 1 and 2 each
+// their own way, so that each step between them changes every cell of the
+// Music row; a mono 16-bit WAV file of three seconds at 8 kHz.
+std::vector<std::uint8_t> ChangingSong() {
+    constexpr std::uint32_t rate = 8000;
+    constexpr std::uint32_t samples = 3 * rate;
+    std::vector<std::uint8_t> wav;
+    const auto add = [&wav](std::uint32_t value, int bytes) {
+        for (int byte = 0; byte < bytes; ++byte)
+            wav.push_back(std::uint8_t(value >> (8 * byte)));
+    };
+    for (const char c : std::string("RIFF"))
+        wav.push_back(std::uint8_t(c));
+    add(36 + samples * 2, 4);
+    for (const char c : std::string("WAVEfmt "))
+        wav.push_back(std::uint8_t(c));
+    add(16, 4);
+    add(1, 2);
+    add(1, 2);
+    add(rate, 4);
+    add(rate * 2, 4);
+    add(2, 2);
+    add(16, 2);
+    for (const char c : std::string("data"))
+        wav.push_back(std::uint8_t(c));
+    add(samples * 2, 4);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        const double t = double(i) / rate;
+        const double amplitude = 0.1 + 0.8 * double(int(t * 30) % 7) / 6;
+        add(std::uint16_t(std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * 440 * t) * 32767))), 2);
+    }
+    return wav;
+}
+
+void StepWithASongAndRepaint() {
+    [[maybe_unused]] static const bool opened = [] {
+        const std::vector<std::uint8_t> wav = ChangingSong();
+        form->ShowChange(form->Music.Open(music::ReadSongBytes(wav.data(), wav.size(), "changing.wav")));
+        return true;
+    }();
+    StepAndRepaint();
+}
+
 // A key as the window receives it: sent to the focused widget, whose
 // filter in the window handles it, and what it left to paint painted as the
 // event loop paints it.
@@ -541,6 +587,8 @@ int main(int argc, char *argv[]) {
         {"arrow in the grid, reader on", "one grid repaint", ArrowInTheGridWithAReader, GridRepaint, 0.25},
         {"Space on a switch, reader on", "one grid repaint", SpaceOnASwitchSpotWithAReader, GridRepaint, 1.2},
         {"Space on a switch, step", "one grid repaint", SpaceOnASwitchSpot, GridRepaint, 1.2},
+        // From here on, a song is open: the Music row follows each step.
+        {"step + repaint, song open", "one repaint", StepWithASongAndRepaint, Repaint, 1.2},
         // The last: it leaves every second selected.
         {"copy of 1,455 seconds", "their text, as Qt's", CopyEverySecond, TextOfEverySecond, 1.1},
     };
