@@ -238,7 +238,82 @@ private:
     std::size_t nextReturn_;
 };
 
+// A value of thirtieths of a microsecond, whole + a fraction in [0, 1) that is
+// there or not, in whole microseconds rounded half away from zero.
+std::int64_t MicrosecondsOfThirtieths(std::int64_t whole, bool fraction) {
+    if (whole >= 0)
+        return (whole + 15) / 30;
+    // The magnitude is -whole - fraction: a fraction below the integer -whole.
+    const std::int64_t magnitude = fraction ? -whole - 1 : -whole;
+    return -((magnitude + 15) / 30);
+}
+
+// The written time plus frames thirtieths of a second, in whole microseconds
+// rounded half away from zero, exactly: the digits past the sixth count
+// only as far as they can move the rounding.
+std::int64_t ShiftedMicroseconds(const WrittenTime &time, std::int64_t frames) {
+    constexpr std::size_t MicrosecondDigits = 6;
+    std::int64_t microseconds = std::int64_t(time.wholeValue) * 1'000'000;
+    for (std::size_t digit = 0, scale = 100'000; digit < MicrosecondDigits; ++digit, scale /= 10)
+        if (digit < time.fraction.size())
+            microseconds += (time.fraction[digit] - '0') * std::int64_t(scale);
+    // 30 x the digits past the sixth, as a whole number and whether a
+    // fraction is left.
+    int carry = 0;
+    bool exact = true;
+    const std::string_view rest = time.fraction.substr(std::min(time.fraction.size(), MicrosecondDigits));
+    for (auto digit = rest.rbegin(); digit != rest.rend(); ++digit) {
+        const int scaled = (*digit - '0') * SlotsPerSecond + carry;
+        exact = exact && scaled % 10 == 0;
+        carry = scaled / 10;
+    }
+    const std::int64_t thirtieths = microseconds * SlotsPerSecond + carry;
+    const std::int64_t shift = frames * 1'000'000;
+    if (!time.negative)
+        return MicrosecondsOfThirtieths(thirtieths + shift, !exact);
+    // -(thirtieths + f) = -thirtieths - 1 + (1 - f) for a fraction f > 0.
+    return MicrosecondsOfThirtieths(-thirtieths - (exact ? 0 : 1) + shift, !exact);
+}
+
+std::string LabelLine(const TimingMark &mark) {
+    std::int64_t frameOfTime = 0;
+    WrittenTime written;
+    std::string start;
+    if (ReadTime(mark.time, written)) {
+        frameOfTime = FrameOfWrittenTime(written);
+        start = TimeOfMicroseconds(ShiftedMicroseconds(written, mark.frame - frameOfTime));
+    }
+    // Six decimals can move a time that lies within half a microsecond of
+    // a frame's edge onto the next frame; the frame's own start cannot.
+    if (start.empty() || !FrameOfTime(start, frameOfTime) || frameOfTime != mark.frame)
+        start = TimeOfMicroseconds(MicrosecondsOfThirtieths((mark.frame - 1) * 1'000'000, false));
+    std::string label = mark.label;
+    std::replace_if(
+        label.begin(), label.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return start + '\t' + start + '\t' + label + '\n';
+}
+
 } // namespace
+
+std::string TimeOfMicroseconds(std::int64_t microseconds) {
+    const std::uint64_t magnitude = microseconds < 0 ? 0 - std::uint64_t(microseconds) : std::uint64_t(microseconds);
+    std::string fraction = std::to_string(magnitude % 1'000'000);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    return (microseconds < 0 ? "-" : "") + std::to_string(magnitude / 1'000'000) + '.' + fraction;
+}
+
+std::string LabelFileText(const std::vector<TimingMark> &marks) {
+    std::vector<const TimingMark *> ordered;
+    ordered.reserve(marks.size());
+    for (const TimingMark &mark : marks)
+        ordered.push_back(&mark);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const TimingMark *one, const TimingMark *other) { return one->frame < other->frame; });
+    std::string text;
+    for (const TimingMark *mark : ordered)
+        text += LabelLine(*mark);
+    return text;
+}
 
 bool FrameOfTime(std::string_view text, std::int64_t &frame) {
     WrittenTime time;

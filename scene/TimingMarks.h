@@ -51,6 +51,19 @@ std::vector<TimingMark> ReadTimingMarksFile(const std::string &path, const std::
 // is no such time.
 bool FrameOfTime(std::string_view time, std::int64_t &frame);
 
+// A time as label files write it, with six decimals: 12345678 gives
+// "12.345678", -1 gives "-0.000001".
+std::string TimeOfMicroseconds(std::int64_t microseconds);
+
+// The marks as a label file, one line a mark in the order of their frames
+// (marks on one frame as given), also those outside the seconds:
+// "start<TAB>start<TAB>label<LF>". The start is the mark's time moved by the
+// frames it was shifted, to six decimals, or the start of its frame where
+// that time would fall on another; either way ParseTimingMarks gives the
+// marks back on their frames. A line end in a label, which no parsed mark
+// holds, would start a new line, so it is written as a space.
+std::string LabelFileText(const std::vector<TimingMark> &marks);
+
 // The marks moved by frames, which may take them out of or into the seconds.
 void ShiftTimingMarks(std::vector<TimingMark> &marks, std::int64_t frames);
 

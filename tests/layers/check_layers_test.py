@@ -23,6 +23,7 @@ CLEAN = {
     "scene/MarkIndex.h": "#pragma once\n",
     "scene/SceneFile.h": '#pragma once\n#include "scene/FrameBuffer.h"\n',
     "scene/SceneFile.cpp": '#include "scene/SceneFile.h"\n\n#include <cstdio>\n',
+    "music/Song.h": '#pragma once\n#include "scene/MarkIndex.h"\n',
     "ui/support/Controls.h": '#pragma once\n#include <QWidget>\n#include "scene/FrameBuffer.h"\n',
     "ui/support/Controls.cpp": '#include "ui/support/Controls.h"\n#include "Controls.moc"\n',
     "ui/widgets/FocusRing.h": "#pragma once\n",
@@ -61,13 +62,20 @@ FAULTS = [
     ("an indented include under a condition",
      {"ui/widgets/FocusRing.h": '#pragma once\n#ifdef _WIN32\n#  include "ui/view/RulerPanel.h"\n#endif\n'},
      ["ui/widgets/FocusRing.h:3 includes ui/view/RulerPanel.h, a layer above its own (widgets < view)"]),
+    ("the music layer leaning on the ui",
+     {"music/Song.h": '#pragma once\n#include "ui/widgets/FocusRing.h"\n'},
+     ["music/Song.h:2 includes ui/widgets/FocusRing.h, a layer above its own (music < widgets)"]),
+    ("the scene layer leaning on the music layer",
+     {"scene/MarkIndex.h": '#pragma once\n#include "music/Song.h"\n'},
+     ["scene/MarkIndex.h:2 includes music/Song.h, a layer above its own (scene < music)",
+      "files include each other in a circle: music/Song.h -> scene/MarkIndex.h -> music/Song.h"]),
     ("the command-line tool leaning on the ui",
      {"scenetool/main.cpp": '#include "Commands.h"\n#include "ui/support/Controls.h"\n'},
      ["scenetool/main.cpp:2 includes ui/support/Controls.h, a layer scenetool does not sit on "
-      "(scenetool sits on scene only)"]),
+      "(scenetool sits on scene, music only)"]),
     ("the editor's entry including the command-line tool",
      {"app/main.cpp": '#include "ui/window/MainUnit.h"\n#include "scenetool/Commands.h"\n'},
-     ["app/main.cpp:2 includes scenetool/Commands.h, a layer beside its own (app and scenetool share rank 7)"]),
+     ["app/main.cpp:2 includes scenetool/Commands.h, a layer beside its own (app and scenetool share rank 8)"]),
     ("two headers including each other",
      {"ui/widgets/NumberBox.h": '#pragma once\n#include "ui/support/Controls.h"\n#include "FocusRing.h"\n',
       "ui/widgets/FocusRing.h": '#pragma once\n#include "ui/widgets/NumberBox.h"\n'},
@@ -173,7 +181,7 @@ class CheckLayersTest(unittest.TestCase):
             ("the new names", renamed(CLEAN), 0, []),
             ("a fault under a new name", renamed({**CLEAN, "app/main.cpp": '#include "scenetool/Commands.h"\n'}), 1,
              ["editor/main.cpp:1 includes scenetool/Commands.h, a layer beside its own "
-              "(editor and scenetool share rank 7)"]),
+              "(editor and scenetool share rank 8)"]),
         ]
         for name, files, status, some_expected in cases:
             with self.subTest(name):

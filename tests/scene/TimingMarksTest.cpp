@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -547,6 +549,92 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSettingsCase{"ToBeyondTheLastSecond", Settings({1}, 3, 127, 1, 1, LastSecond + 1)},
                     BadSettingsCase{"FromAfterTo", Settings({1}, 3, 127, 1, 5, 4)}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace scene
+
+namespace scene {
+namespace {
+
+struct MicrosecondsCase {
+    const char *name;
+    std::int64_t microseconds;
+    const char *text;
+};
+
+class TimeOfMicrosecondsTest : public ::testing::TestWithParam<MicrosecondsCase> {};
+
+TEST_P(TimeOfMicrosecondsTest, WritesSixDecimals) {
+    EXPECT_EQ(TimeOfMicroseconds(GetParam().microseconds), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, TimeOfMicrosecondsTest,
+                         ::testing::Values(MicrosecondsCase{"Zero", 0, "0.000000"},
+                                           MicrosecondsCase{"OneMicrosecond", 1, "0.000001"},
+                                           MicrosecondsCase{"Seconds", 12'345'678, "12.345678"},
+                                           MicrosecondsCase{"BelowZero", -1, "-0.000001"},
+                                           MicrosecondsCase{"WholeBelowZero", -2'500'000, "-2.500000"},
+                                           MicrosecondsCase{"Lowest", INT64_MIN, "-9223372036854.775808"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct LabelTextCase {
+    const char *name;
+    std::vector<TimingMark> marks;
+    std::string text;
+};
+
+class LabelFileTextTest : public ::testing::TestWithParam<LabelTextCase> {};
+
+TEST_P(LabelFileTextTest, WritesEachMarkWhereItsFrameIs) {
+    EXPECT_EQ(LabelFileText(GetParam().marks), GetParam().text);
+}
+
+// Shifted marks: the time moves by frames / 30 s, rounded to six decimals
+// half away from zero, on the exact decimal value.
+INSTANTIATE_TEST_SUITE_P(
+    Marks, LabelFileTextTest,
+    ::testing::Values(
+        LabelTextCase{"None", {}, ""},
+        LabelTextCase{"AsRead", {{"12.5", 376, "Verse"}}, "12.500000\t12.500000\tVerse\n"},
+        LabelTextCase{"ShiftedByAFrame", {{"1", 32, "a"}}, "1.033333\t1.033333\ta\n"},
+        LabelTextCase{"ShiftedByTwoFramesRoundsUp", {{"1", 33, "a"}}, "1.066667\t1.066667\ta\n"},
+        LabelTextCase{"ShiftedBack", {{"1", 30, "a"}}, "0.966667\t0.966667\ta\n"},
+        LabelTextCase{"ManyDecimalsHalfAMicrosecond", {{"0.0000005", 1, "a"}}, "0.000001\t0.000001\ta\n"},
+        LabelTextCase{"ManyDecimalsBelowHalf", {{"0.00000049999999999", 1, "a"}}, "0.000000\t0.000000\ta\n"},
+        LabelTextCase{"BelowZeroHalfAMicrosecond", {{"-0.0000005", 1, "a"}}, "-0.000001\t-0.000001\ta\n"},
+        LabelTextCase{"ShiftedAcrossZero", {{"0.01", -1, "a"}}, "-0.056667\t-0.056667\ta\n"},
+        // 0.0166665 s is frame 1, but six decimals make it 0.016667: frame 2.
+        LabelTextCase{"RoundingWouldMoveIt", {{"0.0166665", 1, "a"}}, "0.000000\t0.000000\ta\n"},
+        LabelTextCase{"FarOutsideTheSeconds", {{"2000", 60001, "end"}}, "2000.000000\t2000.000000\tend\n"},
+        LabelTextCase{"InFrameOrderEqualsAsGiven",
+                      {{"2", 61, "b"}, {"1", 31, "a"}, {"2.0", 61, "c"}, {"0", 1, "first"}},
+                      "0.000000\t0.000000\tfirst\n1.000000\t1.000000\ta\n2.000000\t2.000000\tb\n"
+                      "2.000000\t2.000000\tc\n"},
+        LabelTextCase{"LineEndsInALabelBecomeSpaces", {{"1", 31, "a\nb\r\nc"}}, "1.000000\t1.000000\ta b  c\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Written out and read back, marks keep their frames and labels: shifted,
+// outside the seconds, below frame 1, with tabs and odd bytes in labels.
+TEST(LabelFileTextTest, ReadsBackOnTheSameFramesWithTheSameLabels) {
+    std::vector<TimingMark> marks =
+        ParseTimingMarks("0.0166665\t\tedge\n1.5\t2\ttwo\ttabs\n-3,25\t\tbefore\n1456.999\t\tlast\n"
+                         "99999.123456789\t\tfar\n.5\t\t\xFF\xFE bytes\n0\n",
+                         Name);
+    for (const std::int64_t shift : {std::int64_t(0), std::int64_t(1), std::int64_t(-7), std::int64_t(-100),
+                                     std::int64_t(43'000), std::int64_t(-45'000)}) {
+        std::vector<TimingMark> shifted = marks;
+        ShiftTimingMarks(shifted, shift);
+        std::vector<std::pair<std::int64_t, std::string>> expected;
+        for (const TimingMark &mark : shifted)
+            expected.emplace_back(mark.frame, mark.label);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto &one, const auto &other) { return one.first < other.first; });
+        std::vector<std::pair<std::int64_t, std::string>> readBack;
+        for (const TimingMark &mark : ParseTimingMarks(LabelFileText(shifted), Name))
+            readBack.emplace_back(mark.frame, mark.label);
+        EXPECT_EQ(readBack, expected) << "shifted by " << shift;
+    }
+}
 
 } // namespace
 } // namespace scene
