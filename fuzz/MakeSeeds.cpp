@@ -3,12 +3,16 @@
 // importer, exports of such scenes and text people write by hand; for the
 // label file reader, label texts as audio editors write them and as people
 // edit them; for the clipboard text of seconds, blocks as the editor copies
-// them, as spreadsheets give them back and as exports of seconds.
+// them, as spreadsheets give them back and as exports of seconds; for the
+// song reader, tiny songs in the formats libsndfile writes.
 #include "scene/SceneFile.h"
 #include "scene/SceneText.h"
 #include "scene/SecondsText.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -36,17 +40,44 @@ std::vector<std::uint8_t> Random(std::size_t size, unsigned seed) {
     return bytes;
 }
 
+// A fraction of a second of a tone with a click, as a small song file.
+void WriteSong(const std::string &folder, const std::string &name, int format, int rate, int channels, int frames) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *file = sf_open((folder + "/" + name).c_str(), SFM_WRITE, &info);
+    if (!file) {
+        std::fprintf(stderr, "make_seeds: %s: %s\n", name.c_str(), sf_strerror(nullptr));
+        std::exit(1);
+    }
+    std::vector<float> samples;
+    for (int frame = 0; frame < frames; ++frame)
+        for (int channel = 0; channel < channels; ++channel)
+            samples.push_back(frame == frames / 2 ? 0.9f : float(0.3 * std::sin(0.05 * frame * (channel + 1))));
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: make_seeds SCENE_FOLDER TEXT_FOLDER MARKS_FOLDER SECONDS_FOLDER\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: make_seeds SCENE_FOLDER TEXT_FOLDER MARKS_FOLDER SECONDS_FOLDER SONG_FOLDER\n");
         return 2;
     }
     const std::string folder = argv[1];
     const std::string textFolder = argv[2];
     const std::string marksFolder = argv[3];
     const std::string secondsFolder = argv[4];
+    const std::string songFolder = argv[5];
+    WriteSong(songFolder, "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 400);
+    WriteSong(songFolder, "float-stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 300);
+    WriteSong(songFolder, "eight-channels.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 8, 100);
+    WriteSong(songFolder, "one-sample.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 192000, 1, 1);
+    WriteSong(songFolder, "short.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, 2000);
+    WriteSong(songFolder, "short.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 2000);
+    WriteSong(songFolder, "short.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 11025, 1, 500);
     Write(folder, "empty", {});
     Write(folder, "one-byte", {0x0C});
     Write(folder, "thirty-frames", Random(90, 1));

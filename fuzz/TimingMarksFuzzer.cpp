@@ -7,11 +7,13 @@
 
 #include "scene/MarkIndex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,6 +83,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < marks.size(); ++i)
         Check(again[i].time == marks[i].time && again[i].frame == marks[i].frame && again[i].label == marks[i].label,
               "a mark written out comes back the same");
+
+    // As a label file written from the marks, moved a few frames, each comes
+    // back on its frame with its label, unless one was moved past the nine
+    // digits of seconds that a label file holds.
+    std::vector<scene::TimingMark> moved = marks;
+    scene::ShiftTimingMarks(moved, std::int64_t(size % 61) - 30);
+    constexpr std::int64_t FarthestReadFrame = 999'999'999LL * scene::SlotsPerSecond;
+    if (std::any_of(moved.begin(), moved.end(), [](const scene::TimingMark &mark) {
+            return mark.frame > FarthestReadFrame || mark.frame < -FarthestReadFrame;
+        }))
+        return 0;
+    const std::vector<scene::TimingMark> fromLabels = scene::ParseTimingMarks(scene::LabelFileText(moved), Name);
+    std::vector<std::pair<std::int64_t, std::string>> expected, found;
+    for (const scene::TimingMark &mark : moved)
+        expected.emplace_back(mark.frame, mark.label);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto &one, const auto &other) { return one.first < other.first; });
+    for (const scene::TimingMark &mark : fromLabels)
+        found.emplace_back(mark.frame, mark.label);
+    Check(found == expected, "marks written as label text come back elsewhere");
 
     const scene::MarkIndex index(marks);
     const std::vector<int> &frames = index.Frames();

@@ -61,7 +61,9 @@ std::string TimeOfMicroseconds(std::int64_t microseconds);
 // frames it was shifted, to six decimals, or the start of its frame where
 // that time would fall on another; either way ParseTimingMarks gives the
 // marks back on their frames. A line end in a label, which no parsed mark
-// holds, would start a new line, so it is written as a space.
+// holds, would start a new line, so it is written as a space. A mark moved
+// beyond 999,999,999 s, more than a label file holds, is written but not
+// read back.
 std::string LabelFileText(const std::vector<TimingMark> &marks);
 
 // The marks moved by frames, which may take them out of or into the seconds.
