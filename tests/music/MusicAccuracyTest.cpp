@@ -104,23 +104,24 @@ double LargestDifference(const std::vector<std::pair<double, double>> &pairs) {
     return largest;
 }
 
+std::string FileName(const Song &song) { return song.Path().substr(SongsFolder().size() + 1); }
+
 void PrintBeatsHeading() {
     std::printf("%-27s %6s %6s %6s %9s %6s %6s\n", "song", "beats", "found", "hits", "precision", "recall", "F");
 }
 
 // Checks a song's beats against its truth, prints a row of figures and
 // gives the F-measure.
-double CheckBeats(const TestSong &test, const std::string &extension) {
-    SCOPED_TRACE(std::string(test.name) + "." + extension);
-    const Song song = Read(test.name, extension);
+double CheckBeats(const TestSong &test, const Song &song) {
+    SCOPED_TRACE(song.Path());
     const std::vector<double> truth = Truth(test.name, "beats");
     const std::vector<double> &beats = song.Beats();
     const std::size_t hits = Matched(truth, beats, BeatWindow).size();
     const double precision = beats.empty() ? 0 : double(hits) / double(beats.size());
     const double recall = double(hits) / double(truth.size());
     const double f = 2.0 * double(hits) / double(truth.size() + beats.size());
-    std::printf("%-27s %6zu %6zu %6zu %9.3f %6.3f %6.3f\n", (std::string(test.name) + "." + extension).c_str(),
-                truth.size(), beats.size(), hits, precision, recall, f);
+    std::printf("%-27s %6zu %6zu %6zu %9.3f %6.3f %6.3f\n", FileName(song).c_str(), truth.size(), beats.size(), hits,
+                precision, recall, f);
     EXPECT_GE(f, LeastBeatsFMeasure);
     EXPECT_EQ(song.BeatsPerMinute(), test.beatsPerMinute);
     // Where the band is silent, before its first beat and after its last
@@ -140,16 +141,15 @@ void PrintOnsetsHeading() {
 
 // Checks a song's onsets at the default settings against its notes' starts
 // and prints a row of figures.
-void CheckOnsets(const TestSong &test, const std::string &extension) {
-    SCOPED_TRACE(std::string(test.name) + "." + extension);
-    const Song song = Read(test.name, extension);
+void CheckOnsets(const TestSong &test, const Song &song) {
+    SCOPED_TRACE(song.Path());
     const std::vector<double> truth = Truth(test.name, "onsets");
     const std::vector<double> onsets = song.Onsets();
     const auto pairs = Matched(truth, onsets, Frame);
     const std::size_t extra = onsets.size() - pairs.size();
-    std::printf("%-27s %6zu %6zu %6zu %6zu %6.1f%% %9.1f ms\n", (std::string(test.name) + "." + extension).c_str(),
-                truth.size(), onsets.size(), pairs.size(), truth.size() - pairs.size(),
-                100.0 * double(extra) / double(truth.size()), 1000 * LargestDifference(pairs));
+    std::printf("%-27s %6zu %6zu %6zu %6zu %6.1f%% %9.1f ms\n", FileName(song).c_str(), truth.size(), onsets.size(),
+                pairs.size(), truth.size() - pairs.size(), 100.0 * double(extra) / double(truth.size()),
+                1000 * LargestDifference(pairs));
     EXPECT_EQ(pairs.size(), truth.size()) << "notes whose start has no onset within a frame";
     EXPECT_LE(double(extra), MostExtraOnsets * double(truth.size())) << "onsets where no note starts";
     for (double onset : onsets)
@@ -160,7 +160,7 @@ TEST(MusicAccuracyTest, BeatsOfEachSongAreTheMusicsBeats) {
     PrintBeatsHeading();
     double sum = 0;
     for (const TestSong &test : Songs)
-        sum += CheckBeats(test, "wav");
+        sum += CheckBeats(test, Read(test.name, "wav"));
     const double mean = sum / double(std::size(Songs));
     std::printf("mean F-measure %.3f\n", mean);
     EXPECT_GE(mean, LeastMeanBeatsFMeasure);
@@ -169,17 +169,18 @@ TEST(MusicAccuracyTest, BeatsOfEachSongAreTheMusicsBeats) {
 TEST(MusicAccuracyTest, OnsetsOfEachSongAreItsNotesStarts) {
     PrintOnsetsHeading();
     for (const TestSong &test : Songs)
-        CheckOnsets(test, "wav");
+        CheckOnsets(test, Read(test.name, "wav"));
 }
 
 // Opus decodes a decaying hi-hat with a ripple the other encodings do not
 // have, now and then enough for an onset of its own: its song is held to
 // the targets, not to the others' marks.
 TEST(MusicAccuracyTest, AnOpusSongMeetsTheTargets) {
+    const Song song = Read(Songs[0].name, "opus");
     PrintBeatsHeading();
-    CheckBeats(Songs[0], "opus");
+    CheckBeats(Songs[0], song);
     PrintOnsetsHeading();
-    CheckOnsets(Songs[0], "opus");
+    CheckOnsets(Songs[0], song);
 }
 
 // Each encoding of a song decodes to the same music, so it gives the same
