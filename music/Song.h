@@ -74,7 +74,7 @@ public:
     // fewer than two beats.
     int BeatsPerMinute() const;
 
-    // Peaks of the detection function that the sensitivity (LowestSensitivity
+    // Peaks of the onset strength that the sensitivity (LowestSensitivity
     // to HighestSensitivity; a higher one never finds fewer) lets through, at
     // least shortestGapFrames frames apart, in seconds rounded to six decimals.
     // Throws std::out_of_range for settings outside their ranges.
@@ -92,8 +92,7 @@ private:
     bool wasCut_ = false;
     std::vector<std::uint8_t> loudness_; // index 0 is frame 1
     double detectionStep_ = 0;           // seconds between detection values
-    std::vector<double> detection_;
-    std::vector<float> power_; // mean square of each detection value's frame
+    std::vector<double> onsetStrength_;  // a value for each detection step
     std::vector<double> beats_;
 };
 

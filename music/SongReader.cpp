@@ -185,7 +185,7 @@ private:
 
     void Take(const float *mono, std::size_t count);
     void EndFrame();
-    void FindBeats();
+    void FindBeats(const std::vector<double> &detection);
 
     Song &song_;
     std::int64_t rate_;
@@ -225,9 +225,11 @@ void SongBuilder::EndFrame() {
 }
 
 // Beats before the music starts or after it ends are the tracker carrying
-// its pulse through silence.
-void SongBuilder::FindBeats() {
-    const std::vector<double> steps = BeatSteps(song_.detection_, int(rate_), detection_.Step());
+// its pulse through silence. A song that ends on the off-beat has its next
+// beat half a beat after its last onset: a quarter of a beat either side of
+// the onsets keeps clear of that edge.
+void SongBuilder::FindBeats(const std::vector<double> &detection) {
+    const std::vector<double> steps = BeatSteps(detection, int(rate_), detection_.Step());
     const std::vector<double> onsets = song_.Onsets();
     if (steps.size() < 2 || onsets.empty())
         return;
@@ -238,9 +240,9 @@ void SongBuilder::FindBeats() {
     for (std::size_t i = 1; i < beats.size(); ++i)
         intervals.push_back(beats[i] - beats[i - 1]);
     std::nth_element(intervals.begin(), intervals.begin() + std::ptrdiff_t(intervals.size() / 2), intervals.end());
-    const double halfBeat = intervals[intervals.size() / 2] / 2;
+    const double margin = intervals[intervals.size() / 2] / 4;
     for (const double beat : beats)
-        if (beat >= onsets.front() - halfBeat && beat <= onsets.back() + halfBeat)
+        if (beat >= onsets.front() - margin && beat <= onsets.back() + margin)
             song_.beats_.push_back(beat);
 }
 
@@ -307,9 +309,8 @@ Song SongBuilder::Read(Source &source, const std::string &name, const SongProgre
     if (builder.frameSamples_ > 0)
         builder.EndFrame();
     Detection detection = builder.detection_.Finish();
-    song.detection_ = std::move(detection.values);
-    song.power_ = std::move(detection.power);
-    builder.FindBeats();
+    song.onsetStrength_ = std::move(detection.onsetStrength);
+    builder.FindBeats(detection.values);
     report(1);
     return song;
 }
