@@ -1,10 +1,7 @@
-// FAILING ON PURPOSE (a fault found by testing): the Music row keeps showing
-// the bars it painted first. Its cells are opaque widgets, so the one
-// update() of the row that MusicRow::ShowSecond asks for leaves them out:
-// after Go to Second, Next, Previous, or another song opened, the screen
-// still shows the old loudness until something else repaints the window
-// (a resize). Each row below moves the row's loudness from one value to
-// another and expects the cell that changed to be painted again.
+// The Music row's cells are opaque widgets, which an update of the row
+// leaves out: after Go to Second, Next, Previous, or another song opened,
+// each cell whose loudness changed must be painted again itself, or the
+// screen keeps the old bars until something else repaints the window.
 #include "MainUnit.h"
 #include "UiTestSupport.h"
 #include "ui/dialogs/FileDialogs.h"
@@ -123,8 +120,8 @@ private slots:
         QFETCH(int, slot);
         QFETCH(int, before);
         QFETCH(int, after);
-        const QString tone =
-            Write(QStringLiteral("tone.wav"), Wav(3, [](double t) { return t < 2 ? 0.5 * std::sin(2 * M_PI * 440 * t) : 0.0; }));
+        const QString tone = Write(QStringLiteral("tone.wav"),
+                                   Wav(3, [](double t) { return t < 2 ? 0.5 * std::sin(2 * M_PI * 440 * t) : 0.0; }));
         const QString quiet = Write(QStringLiteral("quiet.wav"), Wav(3, [](double) { return 0.0; }));
         form->OpenSongFile(tone);
         QVERIFY(Row());
@@ -149,7 +146,8 @@ private slots:
         QVERIFY(overview.paints > 0);
 
         QCOMPARE(int(cell->Loudness()), after);
-        QVERIFY2(counter.paints > 0, "the cell's bar changed, but the cell was not painted again: the screen shows the old bar");
+        QVERIFY2(counter.paints > 0,
+                 "the cell's bar changed, but the cell was not painted again: the screen shows the old bar");
     }
 };
 

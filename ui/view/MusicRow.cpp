@@ -180,11 +180,11 @@ void MusicRow::ShowSong() {
 }
 
 void MusicRow::ShowSecond(int second) {
-    bool changed = false;
+    // Each cell paints itself: an update of the row leaves its opaque
+    // children out.
     for (MusicCell *cell : cells_)
-        changed |= cell->AssignLoudness(music_.Loudness(second, cell->Slot()));
-    if (changed)
-        update();
+        if (cell->AssignLoudness(music_.Loudness(second, cell->Slot())))
+            cell->update();
     if (second == second_)
         return;
     second_ = second;
