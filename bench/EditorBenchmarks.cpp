@@ -353,10 +353,9 @@ void OverviewWithMarksDrawnWhole() {
 
 // A song whose loudness changes from frame to frame, seconds 1 and 2 each
 // their own way, so that each step between them changes every cell of the
-// Music row; a mono 16-bit WAV file of three seconds at 8 kHz.
-std::vector<std::uint8_t> ChangingSong() {
-    constexpr std::uint32_t rate = 8000;
-    constexpr std::uint32_t samples = 3 * rate;
+// Music row; a mono 16-bit WAV file.
+std::vector<std::uint8_t> ChangingSong(std::uint32_t rate, std::uint32_t seconds) {
+    const std::uint32_t samples = seconds * rate;
     std::vector<std::uint8_t> wav;
     const auto add = [&wav](std::uint32_t value, int bytes) {
         for (int byte = 0; byte < bytes; ++byte)
@@ -387,11 +386,38 @@ std::vector<std::uint8_t> ChangingSong() {
 
 void StepWithASongAndRepaint() {
     [[maybe_unused]] static const bool opened = [] {
-        const std::vector<std::uint8_t> wav = ChangingSong();
+        const std::vector<std::uint8_t> wav = ChangingSong(8000, 3);
         form->ShowChange(form->Music.Open(music::ReadSongBytes(wav.data(), wav.size(), "changing.wav")));
         return true;
     }();
     StepAndRepaint();
+}
+
+// Levels from Song on output 3 over every second, of a song as long as the
+// scene, rising and falling with its loudness in turn, so that each changes
+// every frame. The song's rate is low, since only its loudness matters, so
+// that reading it takes a moment.
+void LevelsFromSongOverEverySecond() {
+    [[maybe_unused]] static const bool opened = [] {
+        const std::vector<std::uint8_t> wav = ChangingSong(1000, scene::LastSecond + 1);
+        form->ShowChange(form->Music.Open(music::ReadSongBytes(wav.data(), wav.size(), "long.wav")));
+        return true;
+    }();
+    static bool rising = false;
+    rising = !rising;
+    form->CurrentSecond = form->SelectionAnchor = 1;
+    form->ShowChange(form->Music.LevelsFromSong(3, {1, scene::LastSecond}, rising ? 0 : 127, rising ? 127 : 0));
+    GridRepaint();
+}
+
+// Its step holds 174,768 bytes, as the history counts them: four for each
+// frame whose level it changes.
+constexpr std::size_t LevelsStepBytes = 43'650 * 4;
+
+void LevelsFromSongWithHistoryAtItsBound() {
+    static const bool filled = (FillHistoryWith(LevelsFromSongOverEverySecond, LevelsStepBytes), true);
+    benchmark::DoNotOptimize(filled);
+    LevelsFromSongOverEverySecond();
 }
 
 // A key as the window receives it: sent to the focused widget, whose
@@ -589,6 +615,8 @@ int main(int argc, char *argv[]) {
         {"Space on a switch, step", "one grid repaint", SpaceOnASwitchSpot, GridRepaint, 1.2},
         // From here on, a song is open: the Music row follows each step.
         {"step + repaint, song open", "one repaint", StepWithASongAndRepaint, Repaint, 1.2},
+        {"levels from song, 1455 s", "memmove + repaint", LevelsFromSongWithHistoryAtItsBound, MemmoveAndGridRepaint,
+         1.5},
         // The last: it leaves every second selected.
         {"copy of 1,455 seconds", "their text, as Qt's", CopyEverySecond, TextOfEverySecond, 1.1},
     };

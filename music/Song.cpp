@@ -70,10 +70,6 @@ double PeakOffset(const std::vector<double> &values, std::size_t peak) {
 
 int Song::LastSecond() const { return std::clamp(LastFrame() / scene::SlotsPerSecond, 1, scene::LastSecond); }
 
-std::uint8_t Song::Loudness(int frame) const {
-    return frame >= 1 && frame <= LastFrame() ? loudness_[std::size_t(frame - 1)] : 0;
-}
-
 // Beats fall on steps of the detection function, 11.6 ms apart: intervals
 // each spanning a few beats keep that from moving the tempo by a beat a
 // minute.

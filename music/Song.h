@@ -63,8 +63,11 @@ public:
 
     // 0 to LoudestFrame: round(127 (L + 60) / 60) held to that range, where
     // L = 20 log10 of the RMS of the frame's mono samples; 0 for digital
-    // silence and for frames outside 1..LastFrame.
-    std::uint8_t Loudness(int frame) const;
+    // silence and for frames outside 1..LastFrame. Inline: Levels from Song
+    // reads it for every frame of the scene.
+    std::uint8_t Loudness(int frame) const {
+        return frame >= 1 && frame <= LastFrame() ? loudness_[std::size_t(frame - 1)] : 0;
+    }
 
     // The beats, in seconds from the song's start, rounded to six decimals,
     // in time order; none that fall in a silent lead-in or tail.

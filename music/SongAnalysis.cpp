@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace music {
 
@@ -63,6 +64,12 @@ constexpr std::size_t ShortestTrackedFunction = 512;
 // 1/Compression of full scale, about the noise of 16-bit samples, nothing
 // counts: a song's hiss rising out of the silence before it is no onset.
 constexpr double Compression = 5e4;
+// The bins hold natural logs of their power, log(max(1, (Compression |X|)^2)),
+// twice the natural log of the compressed magnitude, and the rise is scaled
+// once a frame to the log10 of magnitudes it is defined in: a hypot and a
+// log10 for every bin took a quarter of reading a song, this a fifth of that.
+constexpr double CompressionSquared = Compression * Compression;
+constexpr double LogPowerToLog10 = 0.5 / std::numbers::ln10;
 
 } // namespace
 
@@ -85,8 +92,10 @@ struct DetectionStream::Analyser {
         for (std::size_t n = 0; n < window.size(); ++n)
             windowed[n] = frame[n] * window[n];
         transform.forward(windowed.data(), real.data(), imaginary.data());
-        for (std::size_t bin = 0; bin < now.size(); ++bin)
-            now[bin] = std::log10(std::max(1.0, Compression * std::hypot(real[bin], imaginary[bin])));
+        for (std::size_t bin = 0; bin < now.size(); ++bin) {
+            const double power = real[bin] * real[bin] + imaginary[bin] * imaginary[bin];
+            now[bin] = std::log(std::max(1.0, CompressionSquared * power));
+        }
         double rise = 0;
         for (std::size_t bin = 0; bin < now.size(); ++bin) {
             const double lower = bin > 0 ? before[bin - 1] : before[bin];
@@ -94,7 +103,7 @@ struct DetectionStream::Analyser {
             rise += std::max(0.0, now[bin] - std::max({lower, before[bin], higher}));
         }
         std::swap(before, now);
-        return rise;
+        return rise * LogPowerToLog10;
     }
 
     DetectionFunction function;
