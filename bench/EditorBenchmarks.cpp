@@ -3,6 +3,7 @@
 #include "AccessibilitySwitch.h"
 #include "MainUnit.h"
 #include "PairedComparison.h"
+#include "music/Song.h"
 #include "scene/SceneFile.h"
 #include "scene/SecondEdits.h"
 #include "scene/SecondsText.h"
@@ -26,6 +27,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -348,6 +351,75 @@ void OverviewWithMarksDrawnWhole() {
     OverviewDrawnWhole();
 }
 
+// A song whose loudness changes from frame to frame, seconds 1 and 2 each
+// their own way, so that each step between them changes every cell of the
+// Music row; a mono 16-bit WAV file.
+std::vector<std::uint8_t> ChangingSong(std::uint32_t rate, std::uint32_t seconds) {
+    const std::uint32_t samples = seconds * rate;
+    std::vector<std::uint8_t> wav;
+    const auto add = [&wav](std::uint32_t value, int bytes) {
+        for (int byte = 0; byte < bytes; ++byte)
+            wav.push_back(std::uint8_t(value >> (8 * byte)));
+    };
+    for (const char c : std::string("RIFF"))
+        wav.push_back(std::uint8_t(c));
+    add(36 + samples * 2, 4);
+    for (const char c : std::string("WAVEfmt "))
+        wav.push_back(std::uint8_t(c));
+    add(16, 4);
+    add(1, 2);
+    add(1, 2);
+    add(rate, 4);
+    add(rate * 2, 4);
+    add(2, 2);
+    add(16, 2);
+    for (const char c : std::string("data"))
+        wav.push_back(std::uint8_t(c));
+    add(samples * 2, 4);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        const double t = double(i) / rate;
+        const double amplitude = 0.1 + 0.8 * double(int(t * 30) % 7) / 6;
+        add(std::uint16_t(std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * 440 * t) * 32767))), 2);
+    }
+    return wav;
+}
+
+void StepWithASongAndRepaint() {
+    [[maybe_unused]] static const bool opened = [] {
+        const std::vector<std::uint8_t> wav = ChangingSong(8000, 3);
+        form->ShowChange(form->Music.Open(music::ReadSongBytes(wav.data(), wav.size(), "changing.wav")));
+        return true;
+    }();
+    StepAndRepaint();
+}
+
+// Levels from Song on output 3 over every second, of a song as long as the
+// scene, rising and falling with its loudness in turn, so that each changes
+// every frame. The song's rate is low, since only its loudness matters, so
+// that reading it takes a moment.
+void LevelsFromSongOverEverySecond() {
+    [[maybe_unused]] static const bool opened = [] {
+        const std::vector<std::uint8_t> wav = ChangingSong(1000, scene::LastSecond + 1);
+        form->ShowChange(form->Music.Open(music::ReadSongBytes(wav.data(), wav.size(), "long.wav")));
+        return true;
+    }();
+    static bool rising = false;
+    rising = !rising;
+    form->CurrentSecond = form->SelectionAnchor = 1;
+    form->ShowChange(form->Music.LevelsFromSong(3, {1, scene::LastSecond}, rising ? 0 : 127, rising ? 127 : 0));
+    GridRepaint();
+}
+
+// Its step holds 174,768 bytes, as the history counts them: four for each
+// frame whose level it changes.
+constexpr std::size_t LevelsStepBytes = 43'650 * 4;
+
+void LevelsFromSongWithHistoryAtItsBound() {
+    static const bool filled = (FillHistoryWith(LevelsFromSongOverEverySecond, LevelsStepBytes), true);
+    benchmark::DoNotOptimize(filled);
+    LevelsFromSongOverEverySecond();
+}
+
 // A key as the window receives it: sent to the focused widget, whose
 // filter in the window handles it, and what it left to paint painted as the
 // event loop paints it.
@@ -541,6 +613,10 @@ int main(int argc, char *argv[]) {
         {"arrow in the grid, reader on", "one grid repaint", ArrowInTheGridWithAReader, GridRepaint, 0.25},
         {"Space on a switch, reader on", "one grid repaint", SpaceOnASwitchSpotWithAReader, GridRepaint, 1.2},
         {"Space on a switch, step", "one grid repaint", SpaceOnASwitchSpot, GridRepaint, 1.2},
+        // From here on, a song is open: the Music row follows each step.
+        {"step + repaint, song open", "one repaint", StepWithASongAndRepaint, Repaint, 1.2},
+        {"levels from song, 1455 s", "memmove + repaint", LevelsFromSongWithHistoryAtItsBound, MemmoveAndGridRepaint,
+         1.5},
         // The last: it leaves every second selected.
         {"copy of 1,455 seconds", "their text, as Qt's", CopyEverySecond, TextOfEverySecond, 1.1},
     };

@@ -108,12 +108,20 @@ inline void RunComparison(benchmark::State &state, Comparison *comparison) {
     state.counters["spared"] = double(sparedMeasured.size()) / double(measured.size());
 }
 
-inline void RegisterComparisons(std::vector<Comparison> &comparisons) {
-    for (Comparison &comparison : comparisons)
-        benchmark::RegisterBenchmark((std::string(comparison.figure) + " vs " + comparison.baselineName).c_str(),
-                                     RunComparison, &comparison)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(1.0);
+// Each comparison runs for a second, or a fixed count of iterations where
+// one is given: for operations of a second or so, whose growing trial runs
+// would take a minute.
+inline void RegisterComparisons(std::vector<Comparison> &comparisons, benchmark::IterationCount iterations = 0) {
+    for (Comparison &comparison : comparisons) {
+        auto *registered =
+            benchmark::RegisterBenchmark((std::string(comparison.figure) + " vs " + comparison.baselineName).c_str(),
+                                         RunComparison, &comparison)
+                ->Unit(benchmark::kMicrosecond);
+        if (iterations > 0)
+            registered->Iterations(iterations);
+        else
+            registered->MinTime(1.0);
+    }
 }
 
 // Targets missed so far by Report.

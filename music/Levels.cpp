@@ -2,6 +2,7 @@
 
 #include "music/Song.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -27,11 +28,18 @@ void LevelsFromSong(scene::FrameBuffer &scene, const Song &song, int output, sce
         throw std::out_of_range("seconds " + std::to_string(seconds.first) + " to " + std::to_string(seconds.last));
     if (lowest < 0 || lowest > HighestLevel || highest < 0 || highest > HighestLevel)
         throw std::out_of_range("levels " + std::to_string(lowest) + " to " + std::to_string(highest));
+    // A level for each loudness, and the frames written where they lie: a
+    // division and two calls for each of the 43,650 frames of a whole scene
+    // took longer than recording the step.
+    std::array<std::uint8_t, LoudestFrame + 1> levels{};
+    for (int loudness = 0; loudness <= LoudestFrame; ++loudness)
+        levels[std::size_t(loudness)] =
+            std::uint8_t(lowest + RoundedQuotient(loudness * (highest - lowest), LoudestFrame));
+    const int first = scene::FrameOf(seconds.first, 1);
     const int last = scene::FrameOf(seconds.last, scene::SlotsPerSecond);
-    for (int frame = scene::FrameOf(seconds.first, 1); frame <= last; ++frame) {
-        const int level = lowest + RoundedQuotient(song.Loudness(frame) * (highest - lowest), LoudestFrame);
-        scene.SetLevel(frame, output, std::uint8_t(level));
-    }
+    scene::FrameRecord *const records = &scene.Frame(first);
+    for (int frame = first; frame <= last; ++frame)
+        scene::SetLevel(records[frame - first], output, levels[song.Loudness(frame)]);
 }
 
 } // namespace music

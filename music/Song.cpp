@@ -12,6 +12,12 @@ namespace {
 // whose detection peaks come this much after the value that a frame centred
 // on the click would take.
 constexpr double DetectionLatencySteps = 0.65;
+// The onset strength peaks as a sound enters its longer frame, before the
+// frame is centred on it: this much, in steps, after the peak lie the
+// clicks of the music tests (at 8 to 96 kHz, within 3 ms) and the notes of
+// rendered drums, bass and piano (within 20 ms), whose softer attacks peak
+// later.
+constexpr double OnsetLeadSteps = 0.95;
 
 constexpr std::size_t BeatsPerInterval = 8;
 
@@ -21,7 +27,7 @@ constexpr int PeakNeighbours = 2;
 // side (about a quarter of a second at 11.6 ms a value)...
 constexpr int MedianNeighbours = 11;
 // ...by a factor and above a floor, both shrinking as the sensitivity rises.
-constexpr double LargestMedianFactor = 4.0;
+constexpr double LargestMedianFactor = 2.2;
 constexpr double LargestFloor = 0.5;   // of the song's mean detection value
 constexpr double SmallestFloor = 1e-4; // at the highest sensitivity
 
@@ -31,34 +37,12 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
-// The end of a sound changes the spectrum as much as its start: a peak
-// counts where the sound after it is not much softer than before it. Power
-// is of frames two steps long, centred on their values: those before end two
-// steps or more before the peak, clear of an onset that lies up to a step
-// and a bit before it, and the softest of them stands for the sound before,
-// so that a sharp sound just before does not hide the next; the one after
-// starts at the peak.
-constexpr double SofterAfterOnset = 0.8;
-constexpr std::size_t FirstFrameBefore = 3;
-constexpr std::size_t LastFrameBefore = 5;
-
-bool SoundGoesOn(const std::vector<float> &power, std::size_t peak) {
-    float before = 0;
-    if (peak >= FirstFrameBefore) {
-        const std::size_t first = peak >= LastFrameBefore ? peak - LastFrameBefore : 0;
-        before = *std::min_element(power.begin() + std::ptrdiff_t(first),
-                                   power.begin() + std::ptrdiff_t(peak - FirstFrameBefore + 1));
-    }
-    const float after = peak + 1 < power.size() ? power[peak + 1] : 0.0f;
-    return after >= SofterAfterOnset * before;
-}
-
 // Indices of the values that are the largest around them, the first of
-// equals, where a sound starts rather than ends.
-std::vector<std::size_t> PeaksOf(const std::vector<double> &values, const std::vector<float> &power) {
+// equals.
+std::vector<std::size_t> PeaksOf(const std::vector<double> &values) {
     std::vector<std::size_t> peaks;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i] <= 0 || !SoundGoesOn(power, i))
+        if (values[i] <= 0)
             continue;
         const std::size_t first = i >= PeakNeighbours ? i - PeakNeighbours : 0;
         const std::size_t last = std::min(values.size() - 1, i + PeakNeighbours);
@@ -86,10 +70,6 @@ double PeakOffset(const std::vector<double> &values, std::size_t peak) {
 
 int Song::LastSecond() const { return std::clamp(LastFrame() / scene::SlotsPerSecond, 1, scene::LastSecond); }
 
-std::uint8_t Song::Loudness(int frame) const {
-    return frame >= 1 && frame <= LastFrame() ? loudness_[std::size_t(frame - 1)] : 0;
-}
-
 // Beats fall on steps of the detection function, 11.6 ms apart: intervals
 // each spanning a few beats keep that from moving the tempo by a beat a
 // minute.
@@ -114,28 +94,29 @@ std::vector<double> Song::Onsets(int sensitivity, int shortestGapFrames) const {
         throw std::out_of_range("sensitivity " + std::to_string(sensitivity));
     if (shortestGapFrames < ShortestGapFrames || shortestGapFrames > LongestGapFrames)
         throw std::out_of_range("gap of " + std::to_string(shortestGapFrames) + " frames");
-    if (detection_.empty())
+    if (onsetStrength_.empty())
         return {};
     const double strictness = double(HighestSensitivity - sensitivity) / (HighestSensitivity - LowestSensitivity);
     const double factor = 1 + (LargestMedianFactor - 1) * strictness;
     double mean = 0;
-    for (const double value : detection_)
+    for (const double value : onsetStrength_)
         mean += value;
-    mean /= double(detection_.size());
+    mean /= double(onsetStrength_.size());
     const double floor = mean * (SmallestFloor + (LargestFloor - SmallestFloor) * strictness * strictness);
 
     // Compared in whole microseconds, as the onsets are given, so that two
     // exactly the gap apart are never taken for closer.
     std::vector<std::int64_t> onsets;
     std::vector<double> around;
-    for (const std::size_t peak : PeaksOf(detection_, power_)) {
-        const std::int64_t time = std::llround(TimeOfValue(double(peak) + PeakOffset(detection_, peak)) * 1e6);
+    for (const std::size_t peak : PeaksOf(onsetStrength_)) {
+        const double index = double(peak) + PeakOffset(onsetStrength_, peak);
+        const std::int64_t time = std::llround((index + OnsetLeadSteps) * detectionStep_ * 1e6);
         if (!onsets.empty() && (time - onsets.back()) * scene::SlotsPerSecond < shortestGapFrames * 1'000'000LL)
             continue;
         const std::size_t first = peak >= MedianNeighbours ? peak - MedianNeighbours : 0;
-        const std::size_t end = std::min(detection_.size(), peak + MedianNeighbours + 1);
-        around.assign(detection_.begin() + std::ptrdiff_t(first), detection_.begin() + std::ptrdiff_t(end));
-        if (detection_[peak] > factor * Median(around) + floor)
+        const std::size_t end = std::min(onsetStrength_.size(), peak + MedianNeighbours + 1);
+        around.assign(onsetStrength_.begin() + std::ptrdiff_t(first), onsetStrength_.begin() + std::ptrdiff_t(end));
+        if (onsetStrength_[peak] > factor * Median(around) + floor)
             onsets.push_back(time);
     }
     std::vector<double> seconds;

@@ -63,8 +63,11 @@ public:
 
     // 0 to LoudestFrame: round(127 (L + 60) / 60) held to that range, where
     // L = 20 log10 of the RMS of the frame's mono samples; 0 for digital
-    // silence and for frames outside 1..LastFrame.
-    std::uint8_t Loudness(int frame) const;
+    // silence and for frames outside 1..LastFrame. Inline: Levels from Song
+    // reads it for every frame of the scene.
+    std::uint8_t Loudness(int frame) const {
+        return frame >= 1 && frame <= LastFrame() ? loudness_[std::size_t(frame - 1)] : 0;
+    }
 
     // The beats, in seconds from the song's start, rounded to six decimals,
     // in time order; none that fall in a silent lead-in or tail.
@@ -74,7 +77,7 @@ public:
     // fewer than two beats.
     int BeatsPerMinute() const;
 
-    // Peaks of the detection function that the sensitivity (LowestSensitivity
+    // Peaks of the onset strength that the sensitivity (LowestSensitivity
     // to HighestSensitivity; a higher one never finds fewer) lets through, at
     // least shortestGapFrames frames apart, in seconds rounded to six decimals.
     // Throws std::out_of_range for settings outside their ranges.
@@ -92,8 +95,7 @@ private:
     bool wasCut_ = false;
     std::vector<std::uint8_t> loudness_; // index 0 is frame 1
     double detectionStep_ = 0;           // seconds between detection values
-    std::vector<double> detection_;
-    std::vector<float> power_; // mean square of each detection value's frame
+    std::vector<double> onsetStrength_;  // a value for each detection step
     std::vector<double> beats_;
 };
 

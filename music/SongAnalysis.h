@@ -6,15 +6,17 @@
 
 namespace music {
 
-// What the analysis keeps of a song: for each step, the detection value and
-// the mean square of the frame's samples.
+// What the analysis keeps of a song, a value for each step: the detection
+// function the tempo tracker reads, and the onset strength that onsets are
+// picked from.
 struct Detection {
     std::vector<double> values;
-    std::vector<float> power;
+    std::vector<double> onsetStrength;
 };
 
-// The song's detection function (complex spectral difference), made as the
-// mono samples stream in, and the beats a tempo tracker finds in it. Value i
+// The song's detection function (complex spectral difference) and onset
+// strength (spectral flux of log magnitudes), made as the mono samples
+// stream in, and the beats a tempo tracker finds in the former. Value i
 // describes the audio around sample i x Step(): the analysis frames are
 // centred there. The DSP library stays behind this header.
 class DetectionStream final {
@@ -37,8 +39,11 @@ private:
     void Analyse();
 
     int step_;
-    std::vector<double> frame_; // the last 2 x step_ samples
+    // The last 4 x step_ samples: the onset strength's frame, the middle
+    // half of it the detection function's.
+    std::vector<double> frame_;
     std::size_t filled_;
+    std::size_t taken_ = 0; // samples pushed so far
     Detection detection_;
     std::unique_ptr<Analyser> analyser_;
 };

@@ -7,6 +7,7 @@
 
 #include <sndfile.h>
 
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace music {
 
@@ -47,10 +50,10 @@ std::string ReasonOf(const scene::SceneFileError &error, const std::string &path
         std::error_code failed;
         const auto status = std::filesystem::status(std::filesystem::path(path), failed);
         if (!failed && std::filesystem::is_directory(status))
-            return "it is a folder";
+            return "is a folder";
         if (!failed && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
             return "not a file";
-        return "access denied";
+        return "permission denied";
     }
     default:
         return "read error";
@@ -168,6 +171,51 @@ private:
     SNDFILE *file_ = nullptr;
 };
 
+// Whether a container says it holds more than the file does, which
+// libsndfile reads as far as it goes without a word: a RIFF WAVE whose data
+// chunk runs past the file's end, or an Ogg stream whose last page does not
+// end it. What the source holds is read; its position is left at the start.
+bool ClaimsMoreThanItHolds(Source &source) {
+    const sf_count_t length = source.Length();
+    const auto readAt = [&source](sf_count_t at, std::uint8_t *bytes, sf_count_t count) {
+        return source.Seek(at, SEEK_SET) == at && source.Read(bytes, count) == count;
+    };
+    const auto little32 = [](const std::uint8_t *bytes) {
+        return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+               std::uint32_t(bytes[3]) << 24;
+    };
+    bool claimsMore = false;
+    std::uint8_t head[12];
+    if (readAt(0, head, 12) && std::equal(head, head + 4, "RIFF") && std::equal(head + 8, head + 12, "WAVE")) {
+        // Streaming writers put 0 or 0xFFFFFFFF in a size they cannot know.
+        constexpr int MostChunks = 64;
+        std::uint8_t chunk[8];
+        sf_count_t at = 12;
+        for (int count = 0; count < MostChunks && readAt(at, chunk, 8); ++count) {
+            const std::uint32_t size = little32(chunk + 4);
+            if (std::equal(chunk, chunk + 4, "data")) {
+                claimsMore = size != 0 && size != 0xFFFFFFFFu && sf_count_t(size) > length - (at + 8);
+                break;
+            }
+            at += 8 + sf_count_t(size) + (size & 1);
+        }
+    } else if (readAt(0, head, 4) && std::equal(head, head + 4, "OggS")) {
+        // The last page of a whole stream has the end-of-stream flag; a page
+        // is at most 65,307 bytes.
+        constexpr sf_count_t LongestPage = 65307;
+        const sf_count_t from = std::max<sf_count_t>(0, length - LongestPage);
+        std::vector<std::uint8_t> tail(std::size_t(length - from));
+        if (readAt(from, tail.data(), sf_count_t(tail.size()))) {
+            constexpr std::uint8_t EndOfStream = 0x04;
+            const std::string_view text(reinterpret_cast<const char *>(tail.data()), tail.size());
+            const std::size_t last = text.rfind("OggS");
+            claimsMore = last != std::string_view::npos && last + 5 < tail.size() && !(tail[last + 5] & EndOfStream);
+        }
+    }
+    source.Seek(0, SEEK_SET);
+    return claimsMore;
+}
+
 } // namespace
 
 // Streams a song's samples into the figures a Song keeps.
@@ -185,7 +233,7 @@ private:
 
     void Take(const float *mono, std::size_t count);
     void EndFrame();
-    void FindBeats();
+    void FindBeats(const std::vector<double> &detection);
 
     Song &song_;
     std::int64_t rate_;
@@ -225,9 +273,11 @@ void SongBuilder::EndFrame() {
 }
 
 // Beats before the music starts or after it ends are the tracker carrying
-// its pulse through silence.
-void SongBuilder::FindBeats() {
-    const std::vector<double> steps = BeatSteps(song_.detection_, int(rate_), detection_.Step());
+// its pulse through silence. A song that ends on the off-beat has its next
+// beat half a beat after its last onset: a quarter of a beat either side of
+// the onsets keeps clear of that edge.
+void SongBuilder::FindBeats(const std::vector<double> &detection) {
+    const std::vector<double> steps = BeatSteps(detection, int(rate_), detection_.Step());
     const std::vector<double> onsets = song_.Onsets();
     if (steps.size() < 2 || onsets.empty())
         return;
@@ -238,13 +288,14 @@ void SongBuilder::FindBeats() {
     for (std::size_t i = 1; i < beats.size(); ++i)
         intervals.push_back(beats[i] - beats[i - 1]);
     std::nth_element(intervals.begin(), intervals.begin() + std::ptrdiff_t(intervals.size() / 2), intervals.end());
-    const double halfBeat = intervals[intervals.size() / 2] / 2;
+    const double margin = intervals[intervals.size() / 2] / 4;
     for (const double beat : beats)
-        if (beat >= onsets.front() - halfBeat && beat <= onsets.back() + halfBeat)
+        if (beat >= onsets.front() - margin && beat <= onsets.back() + margin)
             song_.beats_.push_back(beat);
 }
 
 Song SongBuilder::Read(Source &source, const std::string &name, const SongProgress &progress) {
+    const bool claimsMore = ClaimsMoreThanItHolds(source);
     const OpenSong open(source);
     const SF_INFO &info = open.Info();
     if (info.channels < 1)
@@ -300,16 +351,19 @@ Song SongBuilder::Read(Source &source, const std::string &name, const SongProgre
     }
     if (source.failure)
         throw SongError(*source.failure);
-    // A compressed song cut short can give nothing at all, without an error.
-    const bool nothingOfAKnownLength = lengthKnown && builder.sample_ == 0;
-    if (!song.wasCut_ && (sf_error(open.File()) != SF_ERR_NO_ERROR || nothingOfAKnownLength))
+    // A compressed song cut short can give nothing at all, or less than its
+    // header promised, without an error. An MP3's length without its
+    // encoder's tag is a guess from its size, so only its decoder's word
+    // counts there.
+    const bool lengthExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    const bool shortOfItsLength = lengthKnown && (builder.sample_ == 0 || (lengthExact && builder.sample_ < expected));
+    if (!song.wasCut_ && (claimsMore || sf_error(open.File()) != SF_ERR_NO_ERROR || shortOfItsLength))
         throw SongError("damaged or cut short");
     if (builder.frameSamples_ > 0)
         builder.EndFrame();
     Detection detection = builder.detection_.Finish();
-    song.detection_ = std::move(detection.values);
-    song.power_ = std::move(detection.power);
-    builder.FindBeats();
+    song.onsetStrength_ = std::move(detection.onsetStrength);
+    builder.FindBeats(detection.values);
     report(1);
     return song;
 }
@@ -320,6 +374,13 @@ Song ReadSong(const std::string &path, const SongProgress &progress) {
         fd = scene::OpenToLoad(path);
     } catch (const scene::SceneFileError &error) {
         throw SongError(ReasonOf(error, path));
+    }
+    // A device such as /dev/zero opens as a file does, and would be read as
+    // an endless song.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw SongError(S_ISDIR(status.st_mode) ? "is a folder" : "not a file");
     }
     FileSource source(fd, path);
     return SongBuilder::Read(source, path, progress);

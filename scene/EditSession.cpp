@@ -47,6 +47,7 @@ SessionChange &SessionChange::operator|=(const SessionChange &other) {
     history |= other.history;
     file |= other.file;
     marks |= other.marks;
+    song |= other.song;
     return *this;
 }
 
@@ -321,6 +322,10 @@ SessionChange EditSession::Delete() {
 
 SessionChange EditSession::Fade(int output, FadeEnd from, FadeEnd to) {
     return EditScene(steps::FadeStep, [&](FrameBuffer &scene) { scene::Fade(scene, output, from, to); });
+}
+
+SessionChange EditSession::EditSeconds(std::string_view stepName, const std::function<void(FrameBuffer &)> &edit) {
+    return EditScene(stepName, edit);
 }
 
 std::optional<SessionChange> EditSession::Pulse(const PulseSettings &settings) {

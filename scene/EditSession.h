@@ -9,6 +9,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,8 @@ struct SessionChange {
     bool history = false;
     bool file = false;
     bool marks = false;
+    // The song open beside the scene, or its figures.
+    bool song = false;
 
     bool SpotChanged(int row, int slot) const {
         return spotRows[std::size_t(row - 1)] && spotSlots[std::size_t(slot - 1)];
@@ -180,6 +183,9 @@ public:
     SessionChange Insert();
     SessionChange Delete();
     SessionChange Fade(int output, FadeEnd from, FadeEnd to);
+    // An edit of the scene that a layer above makes, such as levels taken
+    // from a song: one step named stepName, the selection kept.
+    SessionChange EditSeconds(std::string_view stepName, const std::function<void(FrameBuffer &)> &edit);
     // Nothing when no mark lies in the seconds of the settings.
     std::optional<SessionChange> Pulse(const PulseSettings &settings);
 

@@ -79,6 +79,13 @@ int NumberOption(const std::string &option, const std::string &text, int lowest,
     return *number;
 }
 
+int LevelOutputOption(const std::string &text) {
+    const auto output = WholeNumber(text);
+    if (!output || !scene::IsLevelOutput(*output))
+        throw OptionError("--output", text, "is not an output with a level, expected 3 or 4");
+    return *output;
+}
+
 std::string Count(int count, const std::string &noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }

@@ -43,6 +43,9 @@ int CountOption(const std::string &option, const std::string &text);
 // A whole number from lowest to highest.
 int NumberOption(const std::string &option, const std::string &text, int lowest, int highest);
 
+// --output of the commands that set levels: 3 or 4.
+int LevelOutputOption(const std::string &text);
+
 // "1 frame", "2 frames".
 std::string Count(int count, const std::string &noun);
 

@@ -50,5 +50,6 @@ void RunWhenChosen(CLI::App &command, Command &chosen, Command run);
 void AddReadingCommands(CLI::App &app, Command &chosen); // info, export, import, diff, render
 void AddEditCommands(CLI::App &app, Command &chosen);    // copy, clear, insert, delete, fade
 void AddTimingCommands(CLI::App &app, Command &chosen);  // marks, pulse
+void AddMusicCommands(CLI::App &app, Command &chosen);   // beats, onsets, loudness, levels
 
 } // namespace scenetool

@@ -29,13 +29,6 @@ int CountFromOption(const std::string &countText, int at) {
     return count;
 }
 
-int LevelOutputOption(const std::string &text) {
-    const auto output = WholeNumber(text);
-    if (!output || !scene::IsLevelOutput(*output))
-        throw OptionError("--output", text, "is not an output with a level, expected 3 or 4");
-    return *output;
-}
-
 // S:K, second S slot K; the level comes from --levels.
 scene::FadeEnd FadeEndOption(const std::string &option, const std::string &text, int level) {
     const auto end = NumberPair(text, ':');

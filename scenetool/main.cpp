@@ -1,6 +1,7 @@
-// scenetool: scene script files outside the window. Builds the command line
-// from the families of commands, runs the one it names, and maps failures to
-// exit statuses: 0 done (diff: equal), 1 diff found differences, 2 any error.
+// scenetool: scene script files, and the songs they follow, outside the
+// window. Builds the command line from the families of commands, runs the one
+// it names, and maps failures to exit statuses: 0 done (diff: equal), 1 diff
+// found differences, 2 any error.
 #include "scenetool/Commands.h"
 
 #include <CLI/CLI.hpp>
@@ -24,11 +25,11 @@ using scenetool::Command;
 
 // In the order scenetool --help lists them.
 constexpr void (*Families[])(CLI::App &, Command &) = {scenetool::AddReadingCommands, scenetool::AddEditCommands,
-                                                       scenetool::AddTimingCommands};
+                                                       scenetool::AddTimingCommands, scenetool::AddMusicCommands};
 
 int Run(int argc, char **argv) {
-    CLI::App app{"Inspects, converts, compares, pictures and edits scene script files, and pulses them at timing "
-                 "marks. Use - for standard input or output.",
+    CLI::App app{"Inspects, converts, compares, pictures and edits scene script files, pulses them at timing "
+                 "marks, and takes timing marks and levels from songs. Use - for standard input or output.",
                  "scenetool"};
     app.set_version_flag("--version", std::string("scenetool ") + SCENE_EDITOR_VERSION);
     app.require_subcommand(1);

@@ -1,7 +1,8 @@
 // Saves a picture of the editor's window for the docs: a short show loaded
 // and its seventy-second second in the grid, so that the grid and the
 // overview below it both have something to show; with --timing-marks, the
-// marks of its music too.
+// marks of its music too; with --song, a song open in its Music row and its
+// beats as the marks, at its tenth second.
 #include "MainUnit.h"
 
 #include <QApplication>
@@ -50,8 +51,9 @@ std::vector<scene::TimingMark> CraftMarks() {
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     const bool withMarks = argc == 3 && QByteArray(argv[2]) == "--timing-marks";
-    if (argc != 2 && !withMarks) {
-        qCritical("usage: window_screenshot OUTPUT.png [--timing-marks]");
+    const bool withSong = argc == 4 && QByteArray(argv[2]) == "--song";
+    if (argc != 2 && !withMarks && !withSong) {
+        qCritical("usage: window_screenshot OUTPUT.png [--timing-marks | --song SONG]");
         return 2;
     }
     TMainForm MainForm;
@@ -62,7 +64,13 @@ int main(int argc, char *argv[]) {
     MainForm.PopulateFrames();
     if (withMarks)
         MainForm.UseTimingMarks(CraftMarks());
-    for (int step = 1; step < 72; ++step)
+    if (withSong) {
+        MainForm.OpenSongFile(QString::fromLocal8Bit(argv[3]));
+        if (!MainForm.Music.Current())
+            return 1;
+        MainForm.UseTimingMarks(MainForm.Music.BeatMarks());
+    }
+    for (int step = 1; step < (withSong ? 10 : 72); ++step)
         MainForm.NextButtonClick();
     return MainForm.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

@@ -219,7 +219,7 @@ TEST(UnreadableSongTest, SaysWhy) {
     } cases[] = {
         {"missing file", folder / "missing", "no such file"},
         {"missing folder", folder / "missing/song.wav", "no such folder"},
-        {"folder", folder / "folder", "it is a folder"},
+        {"folder", folder / "folder", "is a folder"},
         {"empty file", folder / "empty", "empty file"},
         {"text", folder / "text", "not a song"},
         {"header cut short", folder / "header cut", "not a song"},
@@ -242,34 +242,32 @@ TEST(UnreadableSongTest, APipeIsRefusedWithoutWaitingForAWriter) {
     }
     EXPECT_EQ(reason.get(), "not a file");
 }
+
+// A device opens as a file does, and /dev/zero would read as an endless song.
+TEST(UnreadableSongTest, ADeviceIsNoFile) { EXPECT_EQ(ReasonReading("/dev/zero"), "not a file"); }
 #endif
 
-// A file whose header promises more samples than follow is read as far as
-// it goes, as players play it.
-TEST(CutShortSongTest, AWavIsReadUpToItsRealEnd) {
+// A song whose file ends before its header says it does is damaged: it is
+// refused, so that a half-copied file never passes for the whole song.
+TEST(CutShortSongTest, IsRefusedWithAReason) {
     const SongFolder folder;
-    WriteSong(folder / "song.wav", 44100, 1, Sine(44100, 1, 2, 0.5), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    std::vector<char> bytes = BytesOf(folder / "song.wav");
-    bytes.resize(bytes.size() / 2);
-    WriteBytes(folder / "half.wav", bytes);
-    const Song song = ReadSong(folder / "half.wav");
-    EXPECT_EQ(song.LastFrame(), 31);
-    EXPECT_EQ(song.Loudness(20), 108);
-}
-
-TEST(CutShortSongTest, ACompressedSongIsReadOrRefusedWithAReason) {
-    const SongFolder folder;
-    for (const int format : {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_OGG | SF_FORMAT_VORBIS}) {
-        WriteSong(folder / "song", 44100, 1, Sine(44100, 1, 4, 0.5), format);
+    const struct {
+        const char *name;
+        int rate;
+        int format;
+    } cases[] = {
+        {"WAV", 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"FLAC", 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"Ogg Vorbis", 44100, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"Opus", 48000, SF_FORMAT_OGG | SF_FORMAT_OPUS},
+    };
+    for (const auto &[name, rate, format] : cases) {
+        WriteSong(folder / "song", rate, 1, Sine(rate, 1, 4, 0.5), format);
         std::vector<char> bytes = BytesOf(folder / "song");
+        ASSERT_NO_THROW(ReadSong(folder / "song")) << name;
         bytes.resize(bytes.size() / 2);
         WriteBytes(folder / "half", bytes);
-        try {
-            const Song song = ReadSong(folder / "half");
-            EXPECT_LT(song.LastFrame(), 121);
-        } catch (const SongError &error) {
-            EXPECT_STREQ(error.what(), "damaged or cut short");
-        }
+        EXPECT_EQ(ReasonReading(folder / "half"), "damaged or cut short") << name;
     }
 }
 

@@ -1,6 +1,8 @@
 // scenetool as people use it: a separate process, files and pipes,
 // standard output and error, and its exit statuses.
+#include "music/Song.h"
 #include "scene/SecondsText.h"
+#include "scene/TimingMarks.h"
 
 #include "../scene/PatternedScene.h"
 
@@ -23,7 +25,9 @@
 #endif
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -71,7 +75,7 @@ QByteArray Scene(std::initializer_list<std::pair<int, char>> bytes, int size = S
 }
 
 int OffsetOf(int frame) { return 3 * (frame - 1); }
-int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
+constexpr int FrameOf(int second, int slot) { return 30 * second + slot - 1; }
 
 // One frame's three bytes: switches and end-of-scene bits, level of output 3, level of output 4.
 struct Frame {
@@ -183,6 +187,103 @@ QByteArray PulsedScene(const QList<Pulse> &pulses) {
             else
                 scene[OffsetOf(frame)] = char(scene[OffsetOf(frame)] | (1 << (output - 1)));
     return scene;
+}
+
+// Songs, written as a recorder writes WAV: mono 16-bit samples at 48 kHz,
+// where a frame of 1/30 s is 1,600 samples. Frame f holds the samples i with
+// round(i / 1600) + 1 = f, so frame 1 holds half a frame's samples.
+constexpr int SongRate = 48000;
+constexpr int SamplesPerFrame = SongRate / 30;
+
+// A 16-bit WAV file's header before samples of the given count of bytes.
+QByteArray WavHeader(qint64 sampleBytes, int rate = SongRate) {
+    QByteArray header;
+    const auto number = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header.append(char((value >> (8 * i)) & 0xFF));
+    };
+    header += "RIFF";
+    number(quint32(36 + sampleBytes), 4);
+    header += "WAVEfmt ";
+    number(16, 4);
+    number(1, 2); // PCM
+    number(1, 2); // mono
+    number(quint32(rate), 4);
+    number(quint32(2 * rate), 4);
+    number(2, 2);
+    number(16, 2);
+    header += "data";
+    number(quint32(sampleBytes), 4);
+    return header;
+}
+
+QByteArray Wav(const QList<double> &samples, int rate = SongRate) {
+    QByteArray wav = WavHeader(2 * samples.size(), rate);
+    for (const double sample : samples) {
+        const auto value = quint16(qint16(std::lround(sample * 32767)));
+        wav.append(char(value & 0xFF));
+        wav.append(char(value >> 8));
+    }
+    return wav;
+}
+
+// A run of frames of one loudness, as a song is built from them.
+struct LoudnessRun {
+    int first;
+    int last;
+    int loudness;
+};
+
+// A sine of 600 Hz, 20 whole periods a frame and 10 in frame 1's half, so
+// that every frame holds whole periods: one of amplitude 0.5 has an RMS of
+// -9.03 dB, loudness round(127 x 50.97 / 60) = 108; 0.25 gives 95; 0.0005
+// lies below -60 dB, 0. Silence before from; the song ends with the last
+// sample of frame last.
+QByteArray SineSong(int from, int last, double amplitude) {
+    const auto firstSample = [](int frame) { return frame == 1 ? 0 : SamplesPerFrame * (2 * frame - 3) / 2; };
+    QList<double> samples(firstSample(last + 1), 0.0);
+    for (int i = firstSample(from); i < samples.size(); ++i)
+        samples[i] = amplitude * std::sin(2 * std::numbers::pi * 600 * (i - firstSample(from)) / SongRate);
+    return Wav(samples);
+}
+
+// Clicks of 5 ms, a decaying 2 kHz tone, every half second from the first
+// second on: 120 beats a minute, for seconds of song. At the rate of a CD's
+// half the analysis takes a tenth of the time it takes at 48 kHz.
+constexpr int ClickRate = 22050;
+
+QList<double> ClickTimes(double seconds) {
+    QList<double> times;
+    for (double time = 1.0; time < seconds - 0.5; time += 0.5)
+        times << time;
+    return times;
+}
+
+QByteArray ClickTrack(double seconds) {
+    QList<double> samples(qsizetype(seconds * ClickRate), 0.0);
+    for (const double time : ClickTimes(seconds)) {
+        const qsizetype start = qsizetype(time * ClickRate);
+        for (int i = 0; i < ClickRate / 200; ++i)
+            samples[start + i] =
+                0.8 * std::exp(-1000.0 * i / ClickRate) * std::sin(2 * std::numbers::pi * 2000 * i / ClickRate);
+    }
+    return Wav(samples, ClickRate);
+}
+
+// The times of a label file's lines, and whether each label is prefix + " "
+// + its place among them.
+QList<double> LabelTimes(const QByteArray &text, const QByteArray &prefix) {
+    QList<double> times;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 3 || fields[0] != fields[1] ||
+            fields[2] != prefix + ' ' + QByteArray::number(times.size() + 1))
+            return {-1};
+        times << fields[0].toDouble();
+    }
+    return times;
 }
 
 #if defined(__has_feature)
@@ -300,7 +401,7 @@ private slots:
         const Run help = Scenetool({"--help"});
         QCOMPARE(help.status, 0);
         for (const char *command : {"info", "export", "import", "diff", "render", "copy", "clear", "insert", "delete",
-                                    "fade", "marks", "pulse"}) {
+                                    "fade", "marks", "pulse", "beats", "onsets", "loudness", "levels"}) {
             QVERIFY(help.out.contains(command));
             QCOMPARE(Scenetool({command, "--help"}).status, 0);
         }
@@ -319,6 +420,10 @@ private slots:
         QTest::newRow("copy without output") << QStringList{"copy", "x.bin", "--seconds", "1", "--to", "2"};
         QTest::newRow("fade with --output naming the file, which is -o")
             << QStringList{"fade", "x.bin", "--from", "1:1", "--to", "1:2", "--levels", "0,9", "--output", "y.bin"};
+        QTest::newRow("onsets without a song") << QStringList{"onsets", "--sensitivity", "70"};
+        QTest::newRow("levels without the song") << QStringList{"levels", "x.bin", "--output", "3", "-o", "y.bin"};
+        QTest::newRow("levels with --output naming the file, which is -o")
+            << QStringList{"levels", "x.bin", "song.wav", "--output", "y.bin"};
     }
     void badCommandLines() {
         QFETCH(QStringList, arguments);
@@ -1638,7 +1743,7 @@ private slots:
     void helpShowsAnExampleOfEachCommand_data() {
         QTest::addColumn<QString>("command");
         for (const char *command : {"info", "export", "import", "diff", "render", "copy", "clear", "insert", "delete",
-                                    "fade", "marks", "pulse"})
+                                    "fade", "marks", "pulse", "beats", "onsets", "loudness", "levels"})
             QTest::newRow(command) << QString(command);
     }
     void helpShowsAnExampleOfEachCommand() {
@@ -1659,9 +1764,10 @@ private slots:
         Write("new.bin", fixture);
         Write("show.csv", "second,slot,out6\n2,30,1\n");
         Write("labels.txt", Labels);
+        Write("song.wav", ClickTrack(4));
         QStringList arguments = example.split(' ').mid(1);
         for (QString &argument : arguments)
-            if (QRegularExpression("^\\w+\\.(bin|csv|json|svg|txt)$").match(argument).hasMatch())
+            if (QRegularExpression("^\\w+\\.(bin|csv|json|svg|txt|wav)$").match(argument).hasMatch())
                 argument = folder.filePath(argument);
         const Run run = Scenetool(arguments);
         QVERIFY2(run.status == 0, run.error.constData());
@@ -1728,6 +1834,365 @@ private slots:
 
         QCOMPARE(Scenetool({"render", path, "-o", "-", "--to", "1456"}).status, 2);
         QCOMPARE(Scenetool({"render", path, "-o", "-", "--from", "5", "--to", "4"}).status, 2);
+    }
+
+    // Every frame from 1 to the song's last, with its second and slot, empty
+    // (null in JSON) for frames before second 1; each frame's loudness
+    // follows the level of the samples it holds.
+    void loudnessListsEveryFrame_data() {
+        QTest::addColumn<QByteArray>("song");
+        QTest::addColumn<QList<int>>("loudness"); // of frames 1, 2, ...
+        const auto frames = [](const QList<LoudnessRun> &runs) {
+            QList<int> loudness;
+            for (const auto &[first, last, level] : runs)
+                loudness.resize(last, level);
+            return loudness;
+        };
+        QTest::newRow("half of full scale for 2 s, the last frame half of one")
+            << SineSong(1, 61, 0.5) << frames({{1, 61, 108}});
+        QTest::newRow("silence until second 1 slot 2, then half of full scale")
+            << SineSong(31, 61, 0.5) << frames({{1, 30, 0}, {31, 61, 108}});
+        QTest::newRow("a quarter of full scale that ends before second 1")
+            << SineSong(1, 28, 0.25) << frames({{1, 28, 95}});
+        QTest::newRow("fainter than -60 dB") << SineSong(1, 45, 0.0005) << frames({{1, 45, 0}});
+    }
+    void loudnessListsEveryFrame() {
+        QFETCH(QByteArray, song);
+        QFETCH(QList<int>, loudness);
+        const QString path = Write("song.wav", song);
+        QByteArray csv = "frame,second,slot,loudness\n";
+        QJsonArray frames;
+        for (int frame = 1; frame <= loudness.size(); ++frame) {
+            const bool inASecond = frame >= FrameOf(1, 1);
+            const int second = frame / 30;
+            const int slot = frame % 30 + 1;
+            csv += QByteArray::number(frame) + ',' +
+                   (inASecond ? QByteArray::number(second) + ',' + QByteArray::number(slot) : QByteArray(",")) + ',' +
+                   QByteArray::number(loudness[frame - 1]) + '\n';
+            frames.append(QJsonObject{{"frame", frame},
+                                      {"second", inASecond ? QJsonValue(second) : QJsonValue()},
+                                      {"slot", inASecond ? QJsonValue(slot) : QJsonValue()},
+                                      {"loudness", loudness[frame - 1]}});
+        }
+        const Run text = Scenetool({"loudness", path});
+        QCOMPARE(text.error, QByteArray());
+        QCOMPARE(text.status, 0);
+        QCOMPARE(text.out, csv);
+
+        const Run json = Scenetool({"loudness", path, "--json"});
+        QCOMPARE(json.error, QByteArray());
+        QCOMPARE(json.status, 0);
+        QJsonParseError error{};
+        const QJsonDocument got = QJsonDocument::fromJson(json.out, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        const QJsonObject expected{{"file", path},
+                                   {"last_frame", loudness.size()},
+                                   {"last_second", std::max(1, int(loudness.size()) / 30)},
+                                   {"cut", false},
+                                   {"frames", frames}};
+        QCOMPARE(got.toJson(QJsonDocument::Compact), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    }
+
+    // Each frame of the seconds takes lowest + round(loudness x (highest -
+    // lowest) / 127), and lowest past the song's end, as Levels from Song
+    // sets them; by default over seconds 1 to the song's last, from 0 to 127.
+    // The song is silent until second 1 slot 2 and at loudness 108 from
+    // there to its end at second 2 slot 2. The other level, the switches and
+    // the seconds outside keep what they held.
+    void levelsFollowTheLoudness_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<int>("output");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        const auto add = [](const char *name, const QStringList &options, int output, int first, int last, int lowest,
+                            int highest) {
+            for (const auto &[route, how] :
+                 {std::pair{SeparateFiles, "from file to file"}, std::pair{InPlace, "onto the file read"},
+                  std::pair{Pipes, "through pipes"}})
+                QTest::addRow("%s, %s", name, how)
+                    << options << int(route) << output << first << last << lowest << highest;
+        };
+        add("the defaults", {"--output", "3"}, 3, 1, 2, 0, 127);
+        add("output 4 from 10 to 60", {"--output", "4", "--lowest", "10", "--highest", "60"}, 4, 1, 2, 10, 60);
+        add("the loudest frames darkest", {"--output", "3", "--lowest", "127", "--highest", "0"}, 3, 1, 2, 127, 0);
+        add("seconds past the song's end at the lowest", {"--output", "4", "--seconds", "2-4", "--lowest", "5"}, 4, 2,
+            4, 5, 127);
+        add("one second at one level", {"--output", "3", "--seconds", "1", "--lowest", "40", "--highest", "40"}, 3, 1,
+            1, 40, 40);
+    }
+    void levelsFollowTheLoudness() {
+        QFETCH(QStringList, options);
+        QFETCH(int, route);
+        QFETCH(int, output);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        constexpr int lastFrame = FrameOf(2, 2);
+        QByteArray expected = SceneOf(EditedFrames);
+        for (int frame = FrameOf(first, 1); frame <= FrameOf(last, 30); ++frame) {
+            const int loudness = frame > FrameOf(1, 1) ? 108 : 0;
+            expected[OffsetOf(frame) + output - 2] =
+                char(frame > lastFrame ? lowest : lowest + std::lround(loudness * (highest - lowest) / 127.0));
+        }
+        const QByteArray input = EditInput();
+        const QString source = Write("edit.bin", input);
+        const QString song = Write("song.wav", SineSong(FrameOf(1, 2), lastFrame, 0.5));
+        const QString target = route == InPlace ? source : folder.filePath("edited.bin");
+        QFile::remove(folder.filePath("edited.bin"));
+        const QStringList arguments = QStringList{"levels", route == Pipes ? "-" : source, song} + options +
+                                      QStringList{"-o", route == Pipes ? "-" : target};
+
+        const Run run = Scenetool(arguments, route == Pipes ? input : QByteArray());
+        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.status, 0);
+        const QByteArray result = route == Pipes ? run.out : Read(target);
+        QVERIFY2(result == expected, FirstDifference(result, expected).constData());
+        if (route == SeparateFiles) {
+            QVERIFY(run.out.isEmpty());
+            QCOMPARE(Read(source), input);
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+    }
+
+    // beats and onsets print the label file that Export Timing Marks writes
+    // for the marks the editor takes from the same song, and -o writes the
+    // same bytes. On a click track at 120 beats a minute every mark lies on
+    // a click's frame or next to it.
+    void marksOfASongAreTheEditorsMarks_data() {
+        QTest::addColumn<QStringList>("arguments"); // the command, then its options; the song is added
+        QTest::addColumn<int>("sensitivity");       // of onsets
+        QTest::addColumn<int>("shortestGap");       // of onsets
+        QTest::newRow("beats") << QStringList{"beats"} << 0 << 0;
+        QTest::newRow("onsets at the defaults") << QStringList{"onsets"} << 50 << 3;
+        QTest::newRow("onsets at the highest sensitivity, a frame apart")
+            << QStringList{"onsets", "--sensitivity", "100", "--shortest-gap", "1"} << 100 << 1;
+        QTest::newRow("onsets at the lowest sensitivity") << QStringList{"onsets", "--sensitivity=1"} << 1 << 3;
+        QTest::newRow("onsets at least a second apart") << QStringList{"onsets", "--shortest-gap", "30"} << 50 << 30;
+    }
+    void marksOfASongAreTheEditorsMarks() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, sensitivity);
+        QFETCH(int, shortestGap);
+        const bool beats = arguments.first() == "beats";
+        const QString path = Write("clicks.wav", ClickTrack(8));
+        const music::Song song = music::ReadSong(path.toStdString());
+        const QByteArray expected = QByteArray::fromStdString(
+            scene::LabelFileText(beats ? music::MarksAt(song.Beats(), "Beat")
+                                       : music::MarksAt(song.Onsets(sensitivity, shortestGap), "Onset")));
+        arguments.insert(1, path);
+
+        const Run run = Scenetool(arguments);
+        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, expected);
+
+        const QList<double> times = LabelTimes(run.out, beats ? "Beat" : "Onset");
+        QVERIFY2(!times.isEmpty() && times.first() >= 0, run.out.constData());
+        const QList<double> clicks = ClickTimes(8);
+        for (const double time : times) {
+            const double nearest = *std::min_element(clicks.begin(), clicks.end(), [&](double a, double b) {
+                return std::abs(a - time) < std::abs(b - time);
+            });
+            QVERIFY2(std::abs(std::lround(30 * time) - std::lround(30 * nearest)) <= 1,
+                     qPrintable(QString::number(time)));
+        }
+        for (qsizetype i = 1; i < times.size(); ++i)
+            QVERIFY2(std::lround(30 * times[i]) - std::lround(30 * times[i - 1]) >= std::max(1, shortestGap),
+                     qPrintable(QString::number(times[i])));
+
+        const QString file = Write("marks.txt", "old marks\n");
+        const Run written = Scenetool(arguments + QStringList{"-o", file});
+        QCOMPARE(written.error, QByteArray());
+        QCOMPARE(written.status, 0);
+        QVERIFY(written.out.isEmpty());
+        QCOMPARE(Read(file), expected);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("saving").size(), 0);
+    }
+
+    // What beats prints, piped on, is a label file for marks and for pulse:
+    // one mark a beat on the beat's frame, each pulsed.
+    void beatsPipeIntoMarksAndPulse() {
+        const QString song = Write("clicks.wav", ClickTrack(8));
+        const Run beats = Scenetool({"beats", song});
+        QCOMPARE(beats.status, 0);
+        const QList<double> times = LabelTimes(beats.out, "Beat");
+        QVERIFY2(!times.isEmpty() && times.first() >= 0, beats.out.constData());
+
+        const Run marks = Scenetool({"marks", "-", "--json"}, beats.out);
+        QCOMPARE(marks.error, QByteArray());
+        QCOMPARE(marks.status, 0);
+        const QJsonArray listed = QJsonDocument::fromJson(marks.out).object()["marks"].toArray();
+        QCOMPARE(listed.size(), times.size());
+        QByteArray pulsed(SceneFileBytes, '\0');
+        for (qsizetype i = 0; i < times.size(); ++i) {
+            const int frame = int(std::lround(30 * times[i])) + 1;
+            QCOMPARE(listed[i]["frame"].toInt(), frame);
+            QCOMPARE(listed[i]["label"].toString(), "Beat " + QString::number(i + 1));
+            pulsed[OffsetOf(frame)] = 0x01;
+        }
+
+        const QString scene = Write("empty.bin", QByteArray(SceneFileBytes, '\0'));
+        const Run pulse =
+            Scenetool({"pulse", scene, "--marks", "-", "--outputs", "1", "--frames", "1", "-o", "-"}, beats.out);
+        QCOMPARE(pulse.error, QByteArray());
+        QCOMPARE(pulse.status, 0);
+        QVERIFY2(pulse.out == pulsed, FirstDifference(pulse.out, pulsed).constData());
+    }
+
+    // A song without beats or onsets, such as silence, gives an empty label
+    // file: nothing on standard output, and an empty file for -o.
+    void silenceHasNoMarks_data() {
+        QTest::addColumn<QStringList>("arguments"); // the command, then its options; the song is added
+        QTest::newRow("beats") << QStringList{"beats"};
+        QTest::newRow("onsets at the defaults") << QStringList{"onsets"};
+        QTest::newRow("onsets at the highest sensitivity, a frame apart")
+            << QStringList{"onsets", "--sensitivity", "100", "--shortest-gap", "1"};
+    }
+    void silenceHasNoMarks() {
+        QFETCH(QStringList, arguments);
+        arguments.insert(1, Write("silence.wav", Wav(QList<double>(3 * SongRate, 0.0))));
+        const Run run = Scenetool(arguments);
+        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.isEmpty());
+
+        const QString file = Write("marks.txt", "old marks\n");
+        const Run written = Scenetool(arguments + QStringList{"-o", file});
+        QCOMPARE(written.error, QByteArray());
+        QCOMPARE(written.status, 0);
+        QCOMPARE(Read(file), QByteArray());
+    }
+
+    // A bad argument is refused before the song is read: the same message
+    // whether the song exists or not, and nothing written.
+    void musicCommandsRefuseBadArguments_data() {
+        QTest::addColumn<QStringList>("arguments"); // the command, then its options; the files are added
+        QTest::addColumn<QByteArray>("message");
+        const auto row = [](const char *name, const QStringList &arguments, const char *message) {
+            QTest::newRow(name) << arguments << "scenetool: " + QByteArray(message) + "\n";
+        };
+        row("onsets at sensitivity 0", {"onsets", "--sensitivity", "0"}, "--sensitivity 0 is outside 1 to 100");
+        row("onsets at sensitivity 101", {"onsets", "--sensitivity", "101"}, "--sensitivity 101 is outside 1 to 100");
+        row("onsets at a sensitivity in words", {"onsets", "--sensitivity", "high"},
+            "--sensitivity high is not a number, expected a whole number from 1 to 100");
+        row("onsets no frame apart", {"onsets", "--shortest-gap", "0"}, "--shortest-gap 0 is outside 1 to 30");
+        row("onsets 31 frames apart", {"onsets", "--shortest-gap", "31"}, "--shortest-gap 31 is outside 1 to 30");
+        row("onsets a fraction of a frame apart", {"onsets", "--shortest-gap", "2.5"},
+            "--shortest-gap 2.5 is not a number, expected a whole number from 1 to 30");
+        row("levels of output 5", {"levels", "--output", "5"},
+            "--output 5 is not an output with a level, expected 3 or 4");
+        row("levels from below 0", {"levels", "--output", "3", "--lowest", "-1"}, "--lowest -1 is outside 0 to 127");
+        row("levels up to 128", {"levels", "--output", "3", "--highest", "128"}, "--highest 128 is outside 0 to 127");
+        row("levels from second 0", {"levels", "--output", "4", "--seconds", "0-3"},
+            "--seconds 0-3 is outside 1 to 1455");
+        row("levels in seconds backwards", {"levels", "--output", "4", "--seconds", "3-2"},
+            "--seconds 3-2 runs backwards, expected the earlier second first, as in 2-3");
+        row("levels in seconds in words", {"levels", "--output", "4", "--seconds", "all"},
+            "--seconds all is not a second or a range of seconds, expected S or S-E such as 4-7");
+    }
+    void musicCommandsRefuseBadArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
+        const QString scene = Write("kept.bin", fixture);
+        const QString created = folder.filePath("new.out");
+        QFile::remove(created);
+        for (const QString &song : {Write("song.wav", SineSong(1, 61, 0.5)), folder.filePath("missing.wav")}) {
+            QStringList complete = arguments;
+            complete.insert(1, song);
+            if (arguments.first() == "levels")
+                complete.insert(1, scene);
+            const Run run = Scenetool(complete + QStringList{"-o", created});
+            QCOMPARE(run.error, message);
+            QCOMPARE(run.status, 2);
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(!QFile::exists(created));
+            QCOMPARE(Read(scene), fixture);
+        }
+    }
+
+    // A song that cannot be read is named with the reason, whichever
+    // command reads it, and nothing is written. FOLDER stands for the
+    // test's folder.
+    void musicCommandsRefuseSongsTheyCannotRead_data() {
+        QTest::addColumn<QString>("song");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a missing file") << "FOLDER/none.wav"
+                                        << "cannot read FOLDER/none.wav: no such file";
+        QTest::newRow("a label file") << "FOLDER/labels.txt"
+                                      << "cannot read FOLDER/labels.txt: not a song";
+        QTest::newRow("a WAV file cut off in its header") << "FOLDER/cut.wav"
+                                                          << "cannot read FOLDER/cut.wav: not a song";
+        QTest::newRow("a folder") << "FOLDER/sub"
+                                  << "cannot read FOLDER/sub: is a folder";
+        QTest::newRow("standard input") << "-"
+                                        << "a song cannot come from standard input; name its file";
+    }
+    void musicCommandsRefuseSongsTheyCannotRead() {
+        QFETCH(QString, song);
+        QFETCH(QString, message);
+        song.replace("FOLDER", folder.path());
+        message.replace("FOLDER", folder.path());
+        Write("labels.txt", Labels);
+        Write("cut.wav", WavHeader(1000).left(20));
+        QDir(folder.path()).mkpath("sub");
+        const QString scene = Write("kept.bin", fixture);
+        const QString created = folder.filePath("new.out");
+        QFile::remove(created);
+        for (const QStringList &arguments :
+             {QStringList{"beats", song}, QStringList{"onsets", song, "-o", created}, QStringList{"loudness", song},
+              QStringList{"loudness", song, "--json"}, QStringList{"levels", scene, song, "--output", "3", "-o", scene},
+              QStringList{"levels", "-", song, "--output", "4", "-o", created}}) {
+            const Run run = Scenetool(arguments, fixture);
+            QCOMPARE(QString::fromUtf8(run.error), "scenetool: " + message + "\n");
+            QCOMPARE(run.status, 2);
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(!QFile::exists(created));
+            QCOMPARE(Read(scene), fixture);
+        }
+    }
+
+    // A song longer than a scene is read up to frame 43,690: each command
+    // does its work on that much, and says on standard error that the rest
+    // was left out. The song is silence at a low rate, stored as a sparse
+    // file, so that it costs little.
+    void aSongLongerThanASceneIsCut() {
+        constexpr int rate = 2000;
+        constexpr qint64 sampleBytes = 2 * qint64(rate) * 1460;
+        const QString song = folder.filePath("long.wav");
+        {
+            QFile file(song);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(WavHeader(sampleBytes, rate)) == 44);
+            QVERIFY(file.resize(44 + sampleBytes));
+        }
+        const QByteArray warning =
+            "scenetool: " + song.toUtf8() + " is longer than a scene; its frames after 43,690 were left out\n";
+
+        const Run loudness = Scenetool({"loudness", song});
+        QCOMPARE(loudness.error, warning);
+        QCOMPARE(loudness.status, 0);
+        QVERIFY(loudness.out.endsWith("\n43689,,,0\n43690,,,0\n"));
+
+        const Run beats = Scenetool({"beats", song});
+        QCOMPARE(beats.error, warning);
+        QCOMPARE(beats.status, 0);
+        QVERIFY(beats.out.isEmpty());
+
+        // Every second of the scene is a second of the song: all at the lowest level.
+        const QString scene = Write("levels.bin", fixture);
+        const Run levels = Scenetool({"levels", scene, song, "--output", "3", "--lowest", "9", "-o", scene});
+        QCOMPARE(levels.error, warning);
+        QCOMPARE(levels.status, 0);
+        QByteArray expected = fixture;
+        expected[FrameBytes] = 0; // the filler, which every save writes as zero
+        for (int frame = FrameOf(1, 1); frame <= FrameOf(1455, 30); ++frame)
+            expected[OffsetOf(frame) + 1] = 9;
+        const QByteArray result = Read(scene);
+        QVERIFY2(result == expected, FirstDifference(result, expected).constData());
     }
 };
 

@@ -68,6 +68,18 @@ FileKind LabelFiles() {
             QStringLiteral("Import Timing Marks")};
 }
 
+FileKind SongFiles() {
+    return {{QStringLiteral("Songs (*.wav *.flac *.ogg *.oga *.opus *.mp3)"), QStringLiteral("All files (*)")},
+            QString(),
+            QStringLiteral("Open Song")};
+}
+
+FileKind ExportedLabelFiles() {
+    return {{QStringLiteral("Label files (*.txt)"), QStringLiteral("All files (*)")},
+            QStringLiteral("marks.txt"),
+            QStringLiteral("Export Timing Marks")};
+}
+
 void KeepSettingsReadOnly() {
     SharedSettingsFile() = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})

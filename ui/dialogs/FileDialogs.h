@@ -32,6 +32,9 @@ struct FileKind {
 };
 FileKind SceneFiles();
 FileKind LabelFiles();
+FileKind SongFiles();
+// Timing marks written as an audio editor's label file.
+FileKind ExportedLabelFiles();
 
 // One of the window's file dialogs as the user sees it: the same dialog each
 // time, offering the folder, filter, name, size and view its last use left

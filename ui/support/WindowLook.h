@@ -19,6 +19,8 @@ inline const QColor Navy{0, 0, 128};
 inline const QColor TimingMarkGreen{0, 128, 0};
 // The white of the selected seconds in the overview.
 inline const QColor SelectedWhite{210, 210, 210};
+// A frame's loudness in the Music row.
+inline const QColor MusicGrey{96, 96, 96};
 
 // Small enough that every caption fits the fixed control sizes of the windows.
 QFont WindowFont();

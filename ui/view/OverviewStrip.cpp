@@ -1,5 +1,6 @@
 #include "OverviewStrip.h"
 
+#include "music/Song.h"
 #include "ui/support/AccessibleFactory.h"
 #include "ui/support/ReaderActions.h"
 #include "ui/support/WindowLook.h"
@@ -22,24 +23,27 @@
 
 namespace {
 
-// Rows from the top: the ticks, then for each output a gap of the window's
-// sky blue above its band, and one more gap at the bottom. Timing marks show
-// in the tick rows below the first, which the outline's top edge covers.
+// Rows from the top: the ticks, then for each band a gap of the window's
+// sky blue above it, and one more gap at the bottom. The bands are the song's
+// while one is open, then the outputs'. Timing marks show in the tick rows
+// below the first, which the outline's top edge covers.
 constexpr int TickRows = 5;
-enum RowKind { TickRow, MarkTickRow, GapRow, FirstBandRow };
+enum RowKind { TickRow, MarkTickRow, GapRow, SongBandRow, FirstBandRow };
 constexpr int RowKinds = FirstBandRow + scene::OutputCount;
 
 // The kind of each row of a strip of this height.
-std::vector<int> RowKindsOf(int height) {
+std::vector<int> RowKindsOf(int height, bool song) {
     std::vector<int> kinds(static_cast<std::size_t>(std::max(height, 0)), GapRow);
     std::fill_n(kinds.begin(), std::min(TickRows, height), MarkTickRow);
     if (height > 0)
         kinds.front() = TickRow;
     const int bandRows = height - TickRows - 1;
-    for (int band = 0; band < scene::OutputCount && bandRows > 0; ++band)
-        for (int y = TickRows + band * bandRows / scene::OutputCount + 1;
-             y < TickRows + (band + 1) * bandRows / scene::OutputCount; ++y)
-            kinds[std::size_t(y)] = FirstBandRow + band;
+    const int bands = scene::OutputCount + (song ? 1 : 0);
+    const int firstKind = song ? FirstBandRow - 1 : FirstBandRow;
+    static_assert(SongBandRow == FirstBandRow - 1);
+    for (int band = 0; band < bands && bandRows > 0; ++band)
+        for (int y = TickRows + band * bandRows / bands + 1; y < TickRows + (band + 1) * bandRows / bands; ++y)
+            kinds[std::size_t(y)] = firstKind + band;
     return kinds;
 }
 
@@ -55,8 +59,14 @@ struct Pixels {
     QRgb timingMark = look::TimingMarkGreen.rgb();
     QRgb selectedWhite = look::SelectedWhite.rgb();
     std::array<QRgb, 256> levels{};
+    // A song's loudness: white for silence, black for its loudest frames.
+    std::array<QRgb, music::LoudestFrame + 1> loudness{};
 
     Pixels() {
+        for (int frame = 0; frame < int(loudness.size()); ++frame) {
+            const int grey = 255 - static_cast<int>(std::lround(255.0 * frame / music::LoudestFrame));
+            loudness[std::size_t(frame)] = qRgb(grey, grey, grey);
+        }
         for (int level = 0; level < int(levels.size()); ++level) {
             const double part = std::min(level, 127) / 127.0;
             const auto channel = [part](int white, int yellow) {
@@ -69,13 +79,16 @@ struct Pixels {
     }
 };
 
-QRgb ColourOf(const Pixels &pixels, int kind, const scene::OverviewColumn &column, bool tick, bool timingMark) {
+QRgb ColourOf(const Pixels &pixels, int kind, const scene::OverviewColumn &column, bool tick, bool timingMark,
+              std::uint8_t loudness) {
     if (column.marked)
         return pixels.red;
     if (kind == TickRow || kind == MarkTickRow)
         return tick ? pixels.black : kind == MarkTickRow && timingMark ? pixels.timingMark : pixels.white;
     if (kind == GapRow)
         return pixels.gap;
+    if (kind == SongBandRow)
+        return pixels.loudness[std::min<std::size_t>(loudness, music::LoudestFrame)];
     const int output = kind - FirstBandRow + 1;
     if (scene::IsLevelOutput(output))
         return pixels.levels[std::size_t(column.HighestLevel(output))];
@@ -174,6 +187,7 @@ QRegion OverviewStrip::Redrawn(const scene::SceneOverview::Change &change) {
                 ticks_[std::size_t(column)] = true;
         setAccessibleDescription(QStringLiteral("Seconds 1 to %1").arg(scale.span));
         PlaceTimingMarks();
+        PlaceSong();
         pictureStale_ = true;
         return rect();
     }
@@ -204,6 +218,32 @@ void OverviewStrip::PlaceTimingMarks() {
     for (const int second : markedSeconds_)
         if (const scene::ColumnRange columns = scale.ColumnsOfSeconds(second, second); !columns.Empty())
             timingMarks_[std::size_t(columns.first)] = true;
+}
+
+void OverviewStrip::ShowSong(std::vector<std::uint8_t> loudestOfSeconds) {
+    songSeconds_ = std::move(loudestOfSeconds);
+    PlaceSong();
+    rowKinds_.clear(); // the bands share the rows anew
+    pictureStale_ = true;
+    update();
+}
+
+// Each column shows the loudest frame of the seconds its frames belong to.
+void OverviewStrip::PlaceSong() {
+    if (songSeconds_.empty()) {
+        songColumns_.clear();
+        return;
+    }
+    const scene::OverviewScale &scale = overview_.Scale();
+    const auto secondOf = [](int frame) { return (frame - scene::FrameOf(1, 1)) / scene::SlotsPerSecond + 1; };
+    songColumns_.assign(std::size_t(scale.columns), 0);
+    for (int column = 0; column < scale.columns; ++column) {
+        const int first = secondOf(scale.FirstFrameOf(column));
+        const int last = std::max(first, secondOf(scale.FirstFrameOf(column + 1) - 1));
+        for (int second = std::max(first, 1); second <= last && second <= int(songSeconds_.size()); ++second)
+            songColumns_[std::size_t(column)] =
+                std::max(songColumns_[std::size_t(column)], songSeconds_[std::size_t(second - 1)]);
+    }
 }
 
 QRegion OverviewStrip::OutlineMoved(int visibleSecond) {
@@ -300,6 +340,7 @@ void OverviewStrip::DrawColumns(scene::ColumnRange columns) {
         bool tick = false;
         bool timingMark = false;
         bool selected = false;
+        std::uint8_t loudness = 0;
         bool operator==(const Look &) const = default;
     };
     std::optional<Look> coloured;
@@ -312,19 +353,20 @@ void OverviewStrip::DrawColumns(scene::ColumnRange columns) {
     };
     for (int column = columns.first; column < columns.end; ++column) {
         const Look look{summary[std::size_t(column)], ticks_[std::size_t(column)], timingMarks_[std::size_t(column)],
-                        column >= shaded.first && column < shaded.end};
+                        column >= shaded.first && column < shaded.end,
+                        songColumns_.empty() ? std::uint8_t(0) : songColumns_[std::size_t(column)]};
         if (look == coloured)
             continue;
         fillRun(device(column) - left);
         for (int kind = 0; kind < RowKinds; ++kind) {
-            const QRgb colour = ColourOf(pixels, kind, look.shown, look.tick, look.timingMark);
+            const QRgb colour = ColourOf(pixels, kind, look.shown, look.tick, look.timingMark, look.loudness);
             colours[std::size_t(kind)] = look.selected && colour == pixels.white ? pixels.selectedWhite : colour;
         }
         coloured = look;
     }
     fillRun(int(width));
     if (int(rowKinds_.size()) != height())
-        rowKinds_ = RowKindsOf(height());
+        rowKinds_ = RowKindsOf(height(), !songSeconds_.empty());
     for (int y = 0; y < height(); ++y) {
         const QRgb *const row = rows + std::size_t(rowKinds_[std::size_t(y)]) * width;
         for (int deviceY = device(y); deviceY < device(y + 1) && deviceY < picture_.height(); ++deviceY)

@@ -6,13 +6,15 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 // The whole scene at a glance: seconds 1 to the overview's span across, one
-// column a pixel, the eight outputs as bands in the grid's row order, marked
-// frames as red lines, minutes ticked along the top and the visible second
-// outlined. A press or a drag in it asks for the second under the pointer.
+// column a pixel, the eight outputs as bands in the grid's row order (under
+// the song's loudness while one is open), marked frames as red lines,
+// minutes ticked along the top and the visible second outlined. A press or a
+// drag in it asks for the second under the pointer.
 class OverviewStrip final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY(OverviewStrip)
@@ -30,6 +32,11 @@ public:
     // The seconds that hold a timing mark, in order, each once; the span
     // reaches the last of them.
     void ShowTimingMarks(std::vector<int> markedSeconds);
+
+    // The loudest frame of each second of the open song, index 0 for second
+    // 1, as a band above Output 1's that shares the bands' rows; none without
+    // a song.
+    void ShowSong(std::vector<std::uint8_t> loudestOfSeconds);
 
     const scene::SceneOverview &Overview() const { return overview_; }
     int VisibleSecond() const { return visibleSecond_; }
@@ -69,6 +76,7 @@ private:
     void DrawPicture();
     void DrawColumns(scene::ColumnRange columns);
     void PlaceTimingMarks();
+    void PlaceSong();
 
     scene::SceneOverview overview_{1};
     int visibleSecond_ = 1;
@@ -86,6 +94,8 @@ private:
     std::vector<bool> ticks_;
     std::vector<int> markedSeconds_;
     std::vector<bool> timingMarks_; // the columns where a marked second begins
+    std::vector<std::uint8_t> songSeconds_;
+    std::vector<std::uint8_t> songColumns_; // the loudest of each column's seconds
     // What DrawColumns keeps between calls: a row of colours for each kind of
     // row, and the kind of each row of the strip.
     std::vector<QRgb> rowColours_;

@@ -65,6 +65,10 @@ void TMainForm::BuildMenus() {
 
     QMenu *timing = menuBar->addMenu(QStringLiteral("&Timing"));
     timing->setObjectName(QStringLiteral("Timing1"));
+    addItem(timing, "OpenSong1", QStringLiteral("&Open Song..."), &TMainForm::OpenSong1Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    CloseSong1 = addItem(timing, "CloseSong1", QStringLiteral("Close &Song"), &TMainForm::CloseSong1Click);
+    timing->addSeparator();
     addItem(timing, "ImportTimingMarks1", QStringLiteral("&Import Timing Marks..."),
             &TMainForm::ImportTimingMarks1Click)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -81,8 +85,18 @@ void TMainForm::BuildMenus() {
                                 &TMainForm::ShiftTimingMarks1Click);
     ClearTimingMarks1 =
         addItem(timing, "ClearTimingMarks1", QStringLiteral("&Clear Timing Marks"), &TMainForm::ClearTimingMarks1Click);
+    timing->addSeparator();
+    DetectBeats1 = addItem(timing, "DetectBeats1", QStringLiteral("Detect &Beats"), &TMainForm::DetectBeats1Click);
+    DetectBeats1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    DetectOnsets1 =
+        addItem(timing, "DetectOnsets1", QStringLiteral("Detect Onse&ts..."), &TMainForm::DetectOnsets1Click);
+    LevelsFromSong1 =
+        addItem(timing, "LevelsFromSong1", QStringLiteral("&Levels from Song..."), &TMainForm::LevelsFromSong1Click);
+    ExportTimingMarks1 = addItem(timing, "ExportTimingMarks1", QStringLiteral("&Export Timing Marks..."),
+                                 &TMainForm::ExportTimingMarks1Click);
     for (QAction *item :
-         {NextTimingMark1, PreviousTimingMark1, PulseAtTimingMarks1, ShiftTimingMarks1, ClearTimingMarks1})
+         {NextTimingMark1, PreviousTimingMark1, PulseAtTimingMarks1, ShiftTimingMarks1, ClearTimingMarks1, CloseSong1,
+          DetectBeats1, DetectOnsets1, LevelsFromSong1, ExportTimingMarks1})
         item->setEnabled(false);
 
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));

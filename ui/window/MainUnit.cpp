@@ -3,8 +3,10 @@
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/support/Controls.h"
 #include "ui/support/EventLoopWait.h"
+#include "ui/support/SongReading.h"
 #include "ui/support/WindowLook.h"
 #include "ui/view/FocusRegions.h"
+#include "ui/view/MusicRow.h"
 #include "ui/view/OverviewStrip.h"
 #include "ui/view/PointerRouting.h"
 #include "ui/view/RulerPanel.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -151,6 +154,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
                              [this] { ShowChange(Session.StretchSelectionBy(-1)); }, [this] { StretchSelectionTo(1); },
                              [this] { ShowChange(Session.StretchSelectionToEndOfScene()); }});
     new PointerRouting(this, [this](QPoint globalPosition) { SpotPopup(globalPosition); });
+    SongReader = new SongReading(this);
     OpenDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
                                                           QStringLiteral("kvr"));
     SaveDialog1 = std::make_unique<RememberingFileDialog>(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave,
@@ -238,16 +242,78 @@ void TMainForm::FormShow() {
     OverviewPanel->setGeometry(0, overviewTop, TimePanel->width(),
                                needed.height() - OverviewBottomMargin - overviewTop);
     ScrollBox1->SetNeededSize(needed);
+    ownSize_ = size();
+    // A song opened before the window was shown shows now, below the rows.
+    ShowSong();
 }
 
 int TMainForm::OutputLabelTop(int row) const {
     return RoundHalfToEven(SpotHeight / 2.0 - OutLabel[row - 1]->height() / 2.0) + OutPanel[row - 1]->y();
 }
 
+int TMainForm::MusicLabelTop() const {
+    return RoundHalfToEven(SpotHeight / 2.0 - musicLabel_->height() / 2.0) + musicRow_->y();
+}
+
+void TMainForm::ShowSong() {
+    const bool open = Music.Current() != nullptr;
+    for (QAction *item : {CloseSong1, DetectBeats1, DetectOnsets1, LevelsFromSong1})
+        item->setEnabled(open);
+    if (!grid_)
+        return; // FormShow shows it, once the rows are placed
+    const int pitch = SpotHeight + 2 + RowGap;
+    if (open && !musicRow_) {
+        musicLabel_ = new QLabel(QStringLiteral("Music"), Panel9);
+        musicLabel_->setObjectName(QStringLiteral("MusicLabel"));
+        musicLabel_->setGeometry(LabelLeft, 0, LabelWidth, LabelHeight);
+        musicLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        controls::SetBold(musicLabel_, true);
+        musicRow_ = new MusicRow(ScrollBox1->Contents(), Music, SpotWidth, TimePanel->SlotLabels(), musicLabel_);
+        const BevelPanel *lastRow = OutPanel[scene::OutputCount - 1];
+        musicRow_->move(0, lastRow->y() + lastRow->height() + RowGap);
+        musicLabel_->move(musicLabel_->x(), MusicLabelTop() - ScrollBox1->verticalScrollBar()->value());
+        musicRow_->show();
+        musicLabel_->show();
+        MoveControlsBelowRows(pitch);
+    } else if (!open && musicRow_) {
+        // Made anew for the next song, so that without one the window is
+        // what it was before, to the pixel and to a screen reader.
+        delete musicRow_;
+        delete musicLabel_;
+        musicRow_ = nullptr;
+        musicLabel_ = nullptr;
+        MoveControlsBelowRows(-pitch);
+    }
+    if (musicRow_) {
+        musicRow_->ShowSong();
+        musicRow_->ShowSecond(CurrentSecond);
+    }
+    OverviewPanel->ShowSong(Music.LoudestOfSeconds());
+}
+
+void TMainForm::MoveControlsBelowRows(int by) {
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{SecondLabel, FrameLabel, PrevButton, NextButton, OverviewPanel})
+        control->move(control->x(), control->y() + by);
+    // A window the user sized, or maximised, keeps its size; the scroll box
+    // takes the difference. The window grows before the controls need more,
+    // and the controls need less before it shrinks, so that no scroll bar
+    // comes and goes between.
+    const bool atOwnSize = size() == ownSize_ && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    ownSize_ += QSize(0, by);
+    if (atOwnSize && by > 0)
+        resize(ownSize_);
+    ScrollBox1->SetNeededSize(ScrollBox1->Contents()->minimumSize() + QSize(0, by));
+    if (atOwnSize && by < 0)
+        resize(ownSize_);
+}
+
 // The output labels stand outside the scroll box; they follow its rows.
 void TMainForm::FollowScrolledRows(int scrolledBy) {
     for (int row = 1; row <= scene::OutputCount; ++row)
         OutLabel[row - 1]->move(OutLabel[row - 1]->x(), OutputLabelTop(row) - scrolledBy);
+    if (musicRow_)
+        musicLabel_->move(musicLabel_->x(), MusicLabelTop() - scrolledBy);
 }
 
 // The height the window's layout gives the menu bar at the window's width.
@@ -296,6 +362,8 @@ void TMainForm::ShowChange(const scene::SessionChange &change) {
         ShowHistory();
     if (change.marks)
         ShowTimingMarks();
+    if (change.song)
+        ShowSong();
 }
 
 void TMainForm::ShowVisibleSecond() {
@@ -305,6 +373,8 @@ void TMainForm::ShowVisibleSecond() {
     TimePanel->ShowEndOfScene(Buffer, CurrentSecond);
     grid_->ShowSpots(scene::SessionChange::EverySpot());
     TimePanel->ShowTimingMarks(TimingMarks, CurrentSecond);
+    if (musicRow_)
+        musicRow_->ShowSecond(CurrentSecond);
 }
 
 void TMainForm::TimeLabelClick(QObject *sender) { ShowChange(Session.MarkEndOfScene(TimePanel->SlotOf(sender))); }

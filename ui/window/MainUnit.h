@@ -1,5 +1,6 @@
 #pragma once
 
+#include "music/SongSession.h"
 #include "scene/EditSession.h"
 #include "ui/support/SecondClipboard.h"
 #include "ui/window/SessionFileName.h"
@@ -8,6 +9,7 @@
 #include <QMainWindow>
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 class BevelPanel;
+class MusicRow;
 class QLabel;
 class QMenu;
 class QAction;
@@ -24,6 +27,7 @@ class QPushButton;
 class RememberingFileDialog;
 class RulerPanel;
 class ScrollBox;
+class SongReading;
 class SpotGrid;
 class SpotPanel;
 
@@ -80,6 +84,11 @@ public:
     QAction *PulseAtTimingMarks1;
     QAction *ShiftTimingMarks1;
     QAction *ClearTimingMarks1;
+    QAction *CloseSong1;
+    QAction *DetectBeats1;
+    QAction *DetectOnsets1;
+    QAction *LevelsFromSong1;
+    QAction *ExportTimingMarks1;
     QMenu *PopupMenu1;
     QAction *SelectAllItem;
     QAction *DeselectAllItem;
@@ -129,6 +138,20 @@ public:
     void PulseAtTimingMarks1Click();
     void ShiftTimingMarks1Click();
     void ClearTimingMarks1Click();
+    void OpenSong1Click();
+    void CloseSong1Click();
+    void DetectBeats1Click();
+    void DetectOnsets1Click();
+    void LevelsFromSong1Click();
+    void ExportTimingMarks1Click();
+
+    // The song open beside the scene, and what the scene takes from it.
+    music::SongSession Music{Session};
+    // Reads the song that Open Song chose; tests slow it or shorten its wait.
+    SongReading *SongReader;
+    // Open Song without its file dialog: reads the song at path and, unless
+    // the read failed or was cancelled, makes it the open song.
+    void OpenSongFile(const QString &path);
     // Every change of the scene, for Undo and Redo.
     scene::SceneHistory &History = Session.History();
 
@@ -153,8 +176,17 @@ private:
     void FormShow();
     // After the marks changed: the menu, the overview and the ruler.
     void ShowTimingMarks();
+    // After the song changed: the menu, the Music row and the overview.
+    void ShowSong();
+    // Beats or onsets found in the song become the marks in use, once the
+    // user agrees to replace those in use; the messages tell what was found.
+    void UseFoundMarks(std::vector<scene::TimingMark> marks, const QString &noneFound, const QString &found);
+    // The controls below the rows move down by, and a window at its own
+    // size grows by as much.
+    void MoveControlsBelowRows(int by);
     int MenuBarHeight() const;
     int OutputLabelTop(int row) const;
+    int MusicLabelTop() const;
     void FollowScrolledRows(int scrolledBy);
     void BuildMenus();
     void Register(QWidget *control, const QString &name);
@@ -185,8 +217,16 @@ private:
     // that showing a second never searches for a control.
     QHash<QString, QWidget *> components_;
     std::array<std::array<SpotPanel *, scene::SlotsPerSecond>, scene::OutputCount> spots_{};
-    // The dialog to import timing marks, made at its first use.
+    // The dialogs to import timing marks, open a song and export marks,
+    // each made at its first use.
     std::unique_ptr<RememberingFileDialog> labelDialog_;
+    std::unique_ptr<RememberingFileDialog> songDialog_;
+    std::unique_ptr<RememberingFileDialog> exportDialog_;
+    // The Music row and its label, while a song is open.
+    MusicRow *musicRow_ = nullptr;
+    QLabel *musicLabel_ = nullptr;
+    // The size FormShow gives the window, and the Music row adds to.
+    QSize ownSize_;
     bool shown_ = false;
     SpotGrid *grid_ = nullptr;
     scene::SecondSpan editItemsNamedFor_{0, -1}; // none yet

@@ -109,7 +109,7 @@ void TMainForm::ShowTimingMarks() {
     const bool anyInSeconds = !TimingMarks.Frames().empty();
     for (QAction *item : {NextTimingMark1, PreviousTimingMark1, PulseAtTimingMarks1})
         item->setEnabled(anyInSeconds);
-    for (QAction *item : {ShiftTimingMarks1, ClearTimingMarks1})
+    for (QAction *item : {ShiftTimingMarks1, ClearTimingMarks1, ExportTimingMarks1})
         item->setEnabled(!TimingMarks.Marks().empty());
     OverviewPanel->ShowTimingMarks(TimingMarks.Seconds());
     TimePanel->ShowTimingMarks(TimingMarks, CurrentSecond);
