@@ -1,5 +1,6 @@
-; The Windows installer: both programs, the README and the licence in one
-; folder, a Start menu entry, and an uninstaller listed by Windows.
+; The Windows installer: both programs, the README, the licences and notices,
+; and where the source is, in one folder, a Start menu entry, and an
+; uninstaller listed by Windows.
 ; makensis -DVERSION=... -DSTAGE=<folder of the files> -DOUTFILE=<installer>
 
 ; A 64-bit installer for 64-bit programs: it runs where they run, and sees
@@ -28,6 +29,9 @@ Section "Install"
   File "${STAGE}/scenetool.exe"
   File "${STAGE}/README.md"
   File "${STAGE}/LICENSE.txt"
+  File "${STAGE}/COPYING.txt"
+  File "${STAGE}/SOURCE.txt"
+  File /r "${STAGE}/licenses"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\SceneEditor.exe"
@@ -53,6 +57,9 @@ Section "Uninstall"
   Delete "$INSTDIR\scenetool.exe"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\COPYING.txt"
+  Delete "$INSTDIR\SOURCE.txt"
+  RMDir /r "$INSTDIR\licenses"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

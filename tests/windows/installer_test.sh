@@ -26,7 +26,8 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KelvraSceneEditor'
 
 wine "$setup" /S
 wineserver --wait
-for file in SceneEditor.exe scenetool.exe README.md LICENSE.txt Uninstall.exe; do
+for file in SceneEditor.exe scenetool.exe README.md LICENSE.txt COPYING.txt SOURCE.txt \
+  licenses/qm-dsp/COPYING.txt licenses/qt6-base/LGPL-3.0-only.txt Uninstall.exe; do
   [ -f "$folder/$file" ] || fail "the installer put no $file in $folder"
 done
 [ -f "$menu/Kelvra Scene Editor.lnk" ] || fail "no Start menu entry in $menu"
