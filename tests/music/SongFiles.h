@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -28,10 +30,13 @@ class SongFolder {
 public:
     SongFolder() {
         static std::atomic<int> made{0};
-        std::string name = "music-test-" + std::to_string(made++);
-#ifndef _WIN32
-        name += "-" + std::to_string(::getpid());
+        // Each test case is a process of its own, and ctest runs two at once.
+#ifdef _WIN32
+        const int process = ::_getpid();
+#else
+        const int process = ::getpid();
 #endif
+        const std::string name = "music-test-" + std::to_string(made++) + "-" + std::to_string(process);
         path_ = fs::temp_directory_path() / name;
         fs::remove_all(path_);
         fs::create_directories(path_);

@@ -167,6 +167,9 @@ TEST(OddSongTest, NoSamplesIsASilentSong) {
     EXPECT_TRUE(song.Onsets().empty());
 }
 
+// Windows names files in UTF-16: a name there is never bytes that are no
+// UTF-8.
+#ifndef _WIN32
 TEST(OddSongTest, ANameThatIsNoUtf8IsReadByItsBytes) {
     const SongFolder folder;
     const std::string path = folder / "song \xFF\xFE.wav";
@@ -175,6 +178,7 @@ TEST(OddSongTest, ANameThatIsNoUtf8IsReadByItsBytes) {
     EXPECT_EQ(song.Path(), path);
     EXPECT_EQ(song.Loudness(15), 108);
 }
+#endif
 
 // At 1,000 Hz, frame 43,690 ends before sample ceil(87,379,000 / 60).
 TEST(LongSongTest, IsCutAfterTheLastFrameOfAScene) {
