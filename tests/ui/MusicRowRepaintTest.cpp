@@ -4,6 +4,7 @@
 // screen keeps the old bars until something else repaints the window.
 #include "MainUnit.h"
 #include "UiTestSupport.h"
+#include "WavFiles.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/view/MusicRow.h"
 #include "ui/view/OverviewStrip.h"
@@ -18,35 +19,7 @@
 
 namespace {
 
-constexpr int Rate = 22050;
-
-QByteArray Wav(double seconds, const std::function<double(double)> &sample) {
-    const auto frames = quint32(std::lround(seconds * Rate));
-    QByteArray bytes;
-    const auto add32 = [&bytes](quint32 value) {
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.append(char((value >> shift) & 0xff));
-    };
-    const auto add16 = [&bytes](quint16 value) {
-        bytes.append(char(value & 0xff));
-        bytes.append(char(value >> 8));
-    };
-    bytes.append("RIFF");
-    add32(36 + frames * 2);
-    bytes.append("WAVEfmt ");
-    add32(16);
-    add16(1);
-    add16(1);
-    add32(quint32(Rate));
-    add32(quint32(Rate) * 2);
-    add16(2);
-    add16(16);
-    bytes.append("data");
-    add32(frames * 2);
-    for (quint32 i = 0; i < frames; ++i)
-        add16(quint16(qint16(std::lround(std::clamp(sample(double(i) / Rate), -1.0, 1.0) * 32767))));
-    return bytes;
-}
+using test_songs::Wav;
 
 // Counts the paint events a widget receives.
 class PaintCounter final : public QObject {
